@@ -1,0 +1,20 @@
+#pragma once
+// Code page 437 and Unicode: the glyph of every byte (0x00-0x1F and 0x7F
+// shown as their display-ROM pictures) and the way back.
+
+#include <cstdint>
+#include <string>
+
+namespace quillon::platform {
+
+char32_t cp437ToUnicode(uint8_t ch);
+// The code page 437 byte for a code point, or '?' when it has none.
+uint8_t unicodeToCp437(char32_t cp);
+// Appends cp as UTF-8.
+void appendUtf8(std::string& out, char32_t cp);
+// CP437 text to UTF-8 / UTF-8 text to CP437 ('?' for what has no form).
+std::string cp437ToUtf8(const std::string& text);
+std::string utf8ToCp437(const std::string& text);
+bool isValidUtf8(const std::string& text);
+
+}  // namespace quillon::platform
