@@ -10,6 +10,7 @@ namespace quillon::testing {
 std::filesystem::path sourceDir() { return QUILLON_SOURCE_DIR; }
 std::filesystem::path binaryDir() { return QUILLON_BINARY_DIR; }
 std::filesystem::path samplesDir() { return QUILLON_SAMPLES_DIR; }
+std::filesystem::path dataBuildDir() { return QUILLON_DATA_BUILD_DIR; }
 
 TempDir::TempDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "quillon-test-XXXXXX").string();

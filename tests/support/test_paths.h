@@ -10,6 +10,8 @@ namespace quillon::testing {
 std::filesystem::path sourceDir();
 std::filesystem::path binaryDir();
 std::filesystem::path samplesDir();
+// The shipped data files as the build gathers them (build/<dir>/data).
+std::filesystem::path dataBuildDir();
 
 // A fresh empty directory under the system temp directory, removed with
 // everything in it when the object goes.
