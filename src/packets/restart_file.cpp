@@ -1,0 +1,68 @@
+#include "packets/restart_file.h"
+
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/fixed_text.h"
+#include "packets/work_dirs.h"
+#include "platform/console.h"
+
+namespace quillon::packets {
+
+RestartFile::~RestartFile() { close(); }
+
+void RestartFile::create(const std::string& work_dir, const RestartRecord& record, ArchiverUi& ui) {
+    close();
+    // A packet may carry a file of this name in another case; the reader's
+    // own file takes its place.
+    removeCaseless(work_dir, kRestartFileName);
+    path_ = joinPath(work_dir, kRestartFileName);
+    std::FILE* f = std::fopen(path_.c_str(), "w+b");
+    bool written = f && std::fwrite(&record, sizeof record, 1, f) == 1;
+    if (f) written = std::fclose(f) == 0 && written;
+    if (written) file_ = std::fopen(path_.c_str(), "r+b");
+    if (!file_) {
+        ui.fatalMessage("Could not create file " + path_ + "!\n");
+        platform::exitProgram(1);
+    }
+}
+
+void RestartFile::setReplyPacketSettled(bool settled) {
+    if (!file_) return;
+    uint8_t flag = settled ? 1 : 0;
+    std::fseek(file_, offsetof(RestartRecord, reply_packet_settled), SEEK_SET);
+    std::fwrite(&flag, 1, 1, file_);
+    std::fclose(file_);
+    file_ = std::fopen(path_.c_str(), "r+b");
+}
+
+void RestartFile::close() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+}
+
+void RestartFile::remove() {
+    close();
+    if (!path_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(path_, ec);
+    }
+}
+
+std::optional<RestartRecord> readRestartFile(const std::string& work_dir) {
+    auto path = findCaseless(work_dir, kRestartFileName);
+    if (!path) return std::nullopt;
+    std::FILE* f = std::fopen(path->c_str(), "rb");
+    if (!f) return std::nullopt;
+    RestartRecord record;
+    size_t got = std::fread(&record, sizeof record, 1, f);
+    std::fclose(f);
+    if (got != 1) return std::nullopt;
+    std::string name = fieldText(record.packet_file_name);
+    if (name.empty() || name.size() >= sizeof record.packet_file_name || !isPlainFileName(name))
+        return std::nullopt;
+    return record;
+}
+
+}  // namespace quillon::packets
