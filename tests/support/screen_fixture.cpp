@@ -1,0 +1,42 @@
+#include "support/screen_fixture.h"
+
+#include <array>
+
+#include "ui/line_editor.h"
+#include "ui/menu.h"
+#include "ui/screen.h"
+#include "ui/texts.h"
+
+namespace quillon::testing {
+
+platform::HeadlessConsole& resetHeadlessScreen() {
+    platform::HeadlessConsole& c = platform::installHeadless();
+    std::array<uint8_t, ui::kColourSlotCount> slots{};
+    for (int i = 0; i < ui::kColourSlotCount; ++i) slots[i] = static_cast<uint8_t>(i);
+    ui::setColourSlots(slots);
+    ui::resetScreenState();
+    ui::resetEditState();
+    ui::resetMenuState();
+    ui::setShellHandler(nullptr);
+    return c;
+}
+
+std::string screenText() { return platform::HeadlessConsole::dumpText(platform::video()); }
+
+std::string screenRows(int first, int last) {
+    return platform::HeadlessConsole::dumpRows(platform::video(), first, last);
+}
+
+std::string screenAttributes(int row, int first_col, int last_col) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    const platform::VideoMemory& v = platform::video();
+    for (int c = first_col; c <= last_col; ++c) {
+        uint8_t a = v.contains(c, row) ? static_cast<uint8_t>(v.at(c, row) >> 8) : 0;
+        out += hex[a >> 4];
+        out += hex[a & 15];
+    }
+    return out;
+}
+
+}  // namespace quillon::testing

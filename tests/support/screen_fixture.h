@@ -1,0 +1,38 @@
+#pragma once
+// Headless screen helpers for screen tests: a fixture that installs the
+// headless console, blanks the 80 x 25 screen model, puts the toolkit state
+// back to its start values and gives every colour slot its own attribute
+// (slot n = n, so attribute dumps show which slot drew a cell).
+//
+// Waiting code runs on scripted keys: con().type("abc").extended(0x48);
+// a notice that pauses needs a scripted pause (con().pause(5000)), or the
+// wait ends with platform::KeyScriptExhausted.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/headless_console.h"
+
+namespace quillon::testing {
+
+// Installs the headless console and resets screen, toolkit and colours.
+// Returns the console for scripting keys and moving the clock.
+platform::HeadlessConsole& resetHeadlessScreen();
+
+// The whole screen, or rows first..last, as text (see HeadlessConsole).
+std::string screenText();
+std::string screenRows(int first, int last);
+// Attributes of columns first_col..last_col of one row, two hex digits each.
+std::string screenAttributes(int row, int first_col, int last_col);
+
+class ScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override { console_ = &resetHeadlessScreen(); }
+    platform::HeadlessConsole& con() { return *console_; }
+
+private:
+    platform::HeadlessConsole* console_ = nullptr;
+};
+
+}  // namespace quillon::testing
