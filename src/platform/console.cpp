@@ -23,6 +23,8 @@ Console& console() {
     return *g_console;
 }
 
+bool hasConsole() { return g_console != nullptr; }
+
 void setConsole(std::unique_ptr<Console> c) { g_console = std::move(c); }
 
 VideoMemory& video() { return g_video; }

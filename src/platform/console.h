@@ -84,6 +84,8 @@ public:
 
 // The program-wide console and screen model.
 Console& console();
+// True once a console has been installed.
+bool hasConsole();
 void setConsole(std::unique_ptr<Console> c);
 VideoMemory& video();
 
