@@ -1,6 +1,7 @@
 #include "support/screen_fixture.h"
 
 #include <array>
+#include <stdexcept>
 
 #include "ui/line_editor.h"
 #include "ui/menu.h"
@@ -19,6 +20,12 @@ platform::HeadlessConsole& resetHeadlessScreen() {
     ui::resetMenuState();
     ui::setShellHandler(nullptr);
     return c;
+}
+
+platform::HeadlessConsole& headlessConsole() {
+    auto* c = dynamic_cast<platform::HeadlessConsole*>(&platform::console());
+    if (c == nullptr) throw std::logic_error("the installed console is not the headless one");
+    return *c;
 }
 
 std::string screenText() { return platform::HeadlessConsole::dumpText(platform::video()); }

@@ -23,16 +23,18 @@ platform::HeadlessConsole& resetHeadlessScreen();
 // The whole screen, or rows first..last, as text (see HeadlessConsole).
 std::string screenText();
 std::string screenRows(int first, int last);
+// The console now installed, as the headless one (fails the test when
+// another console is installed).
+platform::HeadlessConsole& headlessConsole();
 // Attributes of columns first_col..last_col of one row, two hex digits each.
 std::string screenAttributes(int row, int first_col, int last_col);
 
 class ScreenTest : public ::testing::Test {
 protected:
-    void SetUp() override { console_ = &resetHeadlessScreen(); }
-    platform::HeadlessConsole& con() { return *console_; }
-
-private:
-    platform::HeadlessConsole* console_ = nullptr;
+    void SetUp() override { resetHeadlessScreen(); }
+    // Always the console installed now, also after a test resets the
+    // screen again.
+    platform::HeadlessConsole& con() { return headlessConsole(); }
 };
 
 }  // namespace quillon::testing
