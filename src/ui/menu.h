@@ -1,15 +1,17 @@
 #pragma once
-// Menus, pick lists and the pieces every box of the program is made of:
-// labelled entries with a "~" hot-key mark, the width of a group of
-// language strings, a timed pause, a scrolling pick list, a menu loop that
-// follows the common conventions (arrows wrap, Enter chooses, a hot key
-// chooses at once, Escape leaves, Alt-J opens the command interpreter), and
-// message and question boxes.
+// Menus: labelled entries with a "~" hot-key mark, the width of a group of
+// language strings, and a menu loop that follows the common conventions
+// (arrows wrap, Enter chooses, a hot key chooses at once, Escape leaves,
+// Alt-J opens the command interpreter). Pick lists and message and
+// question boxes come with this header (ui/pick_list.h, ui/dialogs.h).
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "ui/dialogs.h"
+#include "ui/pick_list.h"
 
 namespace quillon::ui {
 
@@ -37,30 +39,6 @@ int labelWidth(const std::string& label);
 
 // Greatest length of language strings first..last; a "~" counts.
 int longestString(int first, int last);
-
-// Waits n seconds or until a key, which is consumed (both bytes of an
-// extended key). Idle work runs meanwhile.
-void pauseSeconds(int n);
-
-// Reads one key, both bytes of an extended one, and drops it.
-void waitAnyKey();
-
-// A scrolling list of count items inside left..right x top..bottom. The
-// caller draws items (unhighlighted) through draw_item(row, item 1..count).
-struct PickList {
-    int left = 1;
-    int right = 1;
-    int top = 1;
-    int bottom = 1;
-    int count = 0;
-    uint8_t bar_attr = 7;
-    uint8_t blank_attr = 7;
-    std::function<void(int row, int item)> draw_item;
-};
-
-// The chosen item (1..count), or 0 for Escape (and for Enter on an empty
-// list).
-int pickList(const PickList& list);
 
 // One entry of a menu: its label (with "~"), where it is drawn and the
 // column span of its highlight bar.
@@ -101,40 +79,5 @@ void highlightEntry(Menu& menu, int n);
 // returns it (1-based), or 0 when Escape leaves a menu without
 // escape_entry. menu.selected follows the highlight.
 int runMenu(Menu& menu);
-
-// A message box. Lines are centred on the screen; the stressed line is
-// drawn in the emphasised colour. Geometry 0 means centred and just large
-// enough for the text.
-struct MessageBox {
-    std::string title;  // no title when empty
-    std::vector<std::string> lines;
-    int stress_line = -1;  // index into lines
-    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    int first_row = 0;  // row of the first line; 0: two rows under the top
-};
-
-// Dialog colours (slots 35 body, 36 title, 37 text, 38 stressed text).
-void drawMessageBox(const MessageBox& box, bool with_press_line);
-// Informs: the box with "Press any key to continue" two rows under the
-// message; waits for a key; restores the screen.
-void informBox(const MessageBox& box);
-// A short notice: the box for seconds or until a key; restores the screen.
-void noticeBox(const MessageBox& box, int seconds);
-
-enum class Answer { Yes, No, Escape };
-
-// Reads keys until an answer: Enter or Y yes, N no; Escape answers only
-// when escape_answers is set; other keys are ignored (Alt-J opens the
-// command interpreter).
-Answer waitYesNo(bool escape_answers);
-// A question box in question colours (slots 40 body, 41 title, 43
-// question) with a one-line question such as "Save settings? (Y/n)";
-// restores the screen.
-Answer questionBox(const std::string& title, const std::string& question, bool escape_answers);
-// A question as a two-entry menu in dialog colours: yes first and
-// highlighted, Up and Down toggle, hot keys choose, Escape means no. The
-// box is sized by the longest of the three texts and starts at top_row.
-bool yesNoMenu(const std::string& title, const std::string& yes, const std::string& no,
-               int top_row);
 
 }  // namespace quillon::ui
