@@ -7,6 +7,7 @@
 
 #include "packets/archiver.h"
 #include "platform/console.h"
+#include "platform/dos_files.h"
 
 namespace quillon::packets {
 
@@ -41,13 +42,7 @@ std::vector<std::string> entryNames(const std::string& dir) {
 
 }  // namespace
 
-std::string hostPath(const std::string& configured) {
-    std::string p = configured;
-    if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0])))
-        p.erase(0, 2);
-    std::replace(p.begin(), p.end(), '\\', '/');
-    return p;
-}
+std::string hostPath(const std::string& configured) { return platform::normalizePath(configured); }
 
 std::string joinPath(const std::string& dir, const std::string& name) {
     std::string d = hostPath(dir);
@@ -73,12 +68,9 @@ bool isPlainFileName(const std::string& name) {
 
 std::optional<std::string> findCaseless(const std::string& dir, const std::string& name) {
     if (!isPlainFileName(name)) return std::nullopt;
-    std::error_code ec;
-    std::string exact = joinPath(dir, name);
-    if (fs::exists(fs::symlink_status(exact, ec))) return exact;
-    for (const std::string& entry : entryNames(dir))
-        if (equalsIgnoringCase(entry, name)) return joinPath(dir, entry);
-    return std::nullopt;
+    std::string found = platform::findCaseless(hostPath(dir), name);
+    if (found.empty()) return std::nullopt;
+    return found;
 }
 
 bool plainFileExists(const std::string& dir, const std::string& name) {
