@@ -1,6 +1,7 @@
 #include "support/screen_fixture.h"
 
 #include <array>
+#include <memory>
 #include <stdexcept>
 
 #include "ui/line_editor.h"
@@ -10,8 +11,8 @@
 
 namespace quillon::testing {
 
-platform::HeadlessConsole& resetHeadlessScreen() {
-    platform::HeadlessConsole& c = platform::installHeadless();
+namespace {
+void resetToolkit() {
     std::array<uint8_t, ui::kColourSlotCount> slots{};
     for (int i = 0; i < ui::kColourSlotCount; ++i) slots[i] = static_cast<uint8_t>(i);
     ui::setColourSlots(slots);
@@ -19,6 +20,32 @@ platform::HeadlessConsole& resetHeadlessScreen() {
     ui::resetEditState();
     ui::resetMenuState();
     ui::setShellHandler(nullptr);
+}
+}  // namespace
+
+platform::HeadlessConsole& resetHeadlessScreen() {
+    platform::HeadlessConsole& c = platform::installHeadless();
+    resetToolkit();
+    return c;
+}
+
+void RecordingConsole::present(const platform::VideoMemory& v) {
+    HeadlessConsole::present(v);
+    shots.push_back(dumpText(v));
+}
+
+std::string RecordingConsole::lastShotBefore(const std::string& now) const {
+    for (auto it = shots.rbegin(); it != shots.rend(); ++it)
+        if (*it != now) return *it;
+    return "";
+}
+
+RecordingConsole& resetRecordingScreen() {
+    platform::installHeadless();  // screen model to 80 x 25 blanks
+    auto owned = std::make_unique<RecordingConsole>();
+    RecordingConsole& c = *owned;
+    platform::setConsole(std::move(owned));
+    resetToolkit();
     return c;
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/headless_console.h"
 
@@ -28,6 +29,20 @@ std::string screenRows(int first, int last);
 platform::HeadlessConsole& headlessConsole();
 // Attributes of columns first_col..last_col of one row, two hex digits each.
 std::string screenAttributes(int row, int first_col, int last_col);
+
+// A headless console that keeps the screen text of every presentation
+// (the screen is presented whenever the program waits for a key), for
+// looking at what a box showed while it waited.
+class RecordingConsole : public platform::HeadlessConsole {
+public:
+    void present(const platform::VideoMemory& v) override;
+    std::vector<std::string> shots;
+    // The last presentation that differs from the screen now, or "".
+    std::string lastShotBefore(const std::string& now) const;
+};
+
+// Like resetHeadlessScreen, with a recording console.
+RecordingConsole& resetRecordingScreen();
 
 class ScreenTest : public ::testing::Test {
 protected:
