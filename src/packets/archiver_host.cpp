@@ -11,6 +11,9 @@ namespace quillon::packets {
 int PlatformProgramRunner::run(const std::string& program, const std::string& argument, bool quiet) {
     platform::RunOptions options;
     options.quiet = quiet;
+    // A quiet archiver writes nothing to the terminal: the screen, with
+    // its box, stays up while it runs.
+    options.suspend_console = !quiet;
     return platform::runProgram(program, argument, options);
 }
 

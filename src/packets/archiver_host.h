@@ -11,8 +11,9 @@
 
 namespace quillon::packets {
 
-// Starts the archiver without a shell (see platform/program_runner.h);
-// a quiet run sends its output to /dev/null.
+// Starts the archiver without a shell (see platform/program_runner.h).
+// A quiet run sends its output to /dev/null and leaves the terminal as it
+// is; otherwise the terminal is handed to the archiver while it runs.
 class PlatformProgramRunner : public ProgramRunner {
 public:
     int run(const std::string& program, const std::string& argument, bool quiet) override;

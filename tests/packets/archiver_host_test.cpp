@@ -153,5 +153,14 @@ TEST_F(ArchiverScreenTest, FatalMessageShowsTheTextAndKeepsItForTheTerminal) {
     EXPECT_EQ(con().keysLeft(), 0u);
 }
 
+TEST_F(ArchiverScreenTest, QuietRunKeepsTheScreenAVisibleRunHandsOverTheTerminal) {
+    PlatformProgramRunner runner;
+    EXPECT_EQ(runner.run("true", "", true), 0);
+    EXPECT_EQ(con().suspendCount(), 0);
+    EXPECT_EQ(runner.run("false", "", false), 1);
+    EXPECT_EQ(con().suspendCount(), 1);
+    EXPECT_EQ(runner.run("no-such-program-here", "x", true), -1);
+}
+
 }  // namespace
 }  // namespace quillon::packets
