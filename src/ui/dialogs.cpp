@@ -14,8 +14,6 @@ const char* const kPressAnyKey = "Press any key to continue";
 
 int upper(int ch) { return (ch >= 'a' && ch <= 'z') ? ch - 'a' + 'A' : ch; }
 
-int centredColumn(int length) { return (screen().screen_width() - length) / 2 + 1; }
-
 }  // namespace
 
 void pauseSeconds(int n) {

@@ -91,6 +91,12 @@ void putChar(int col, int row, uint8_t ch, uint8_t attr) {
     if (v.contains(col, row)) v.at(col, row) = cell(ch, attr);
 }
 
+int centredColumn(int length) { return (g_screen.screen_width() - length) / 2 + 1; }
+
+void putCentred(int row, const std::string& text, uint8_t attr) {
+    putString(centredColumn(static_cast<int>(text.size())), row, text, attr);
+}
+
 void fillRectWith(int x1, int y1, int x2, int y2, uint8_t ch, uint8_t attr) {
     if (!clip(x1, y1, x2, y2)) return;
     VideoMemory& v = video();

@@ -77,6 +77,11 @@ void setScreenSize(int columns, int rows);
 // on into the next row. Cells beyond the model are dropped.
 void putString(int col, int row, const std::string& text, uint8_t attr);
 void putChar(int col, int row, uint8_t ch, uint8_t attr);
+// The column that centres a text of this length on the screen:
+// (width - length) / 2 + 1.
+int centredColumn(int length);
+// Writes text centred on the screen's row.
+void putCentred(int row, const std::string& text, uint8_t attr);
 // Every cell of the rectangle becomes a blank with attr.
 void fillRect(int x1, int y1, int x2, int y2, uint8_t attr);
 // Every cell of the rectangle becomes ch with attr.

@@ -198,6 +198,13 @@ TEST_F(Screen, RestoreAfterASizeChangeCopiesTheSharedPart) {
     EXPECT_EQ(screenRows(1, 1), "wide\n");
 }
 
+TEST_F(Screen, CentredText) {
+    putCentred(3, "abcd", 0x1F);      // (80 - 4) / 2 + 1 = 39
+    putCentred(4, "abcde", 0x1F);     // (80 - 5) / 2 + 1 = 38
+    EXPECT_EQ(centredColumn(80), 1);
+    EXPECT_EQ(screenRows(3, 4), std::string(38, ' ') + "abcd\n" + std::string(37, ' ') + "abcde\n");
+}
+
 TEST_F(Screen, CursorShapeAndPosition) {
     setCursorShape(6, 7);
     uint8_t s = 0, e = 0;
