@@ -1,0 +1,105 @@
+#include "frame/main_menu.h"
+
+#include <algorithm>
+
+#include "frame/config_record.h"
+#include "frame/frame_state.h"
+#include "platform/dos_files.h"
+#include "platform/fixed_text.h"
+#include "ui/dialogs.h"
+#include "ui/menu.h"
+#include "ui/screen.h"
+#include "ui/texts.h"
+
+namespace quillon::frame {
+
+using namespace quillon::ui;
+
+MainMenuActions& mainMenuActions() {
+    static MainMenuActions actions;
+    return actions;
+}
+
+namespace {
+
+void runEntry(int entry) {
+    MainMenuActions& a = mainMenuActions();
+    switch (entry) {
+        case 1:
+            if (a.packet_list) a.packet_list(frameState().command_line_packet);
+            break;
+        case 2:
+            if (a.packet_information) a.packet_information();
+            break;
+        case 3:
+            if (a.setup) a.setup();
+            break;
+        default:
+            break;
+    }
+}
+
+// Draws the menu window and its entries; the highlight follows
+// frameState().main_menu_selection.
+Menu drawMainMenu() {
+    const int longest = longestString(0, 4);
+    drawWindow(8, 5, longest + 10, 10, colour(3), colour(4), lang(0));
+    Menu menu;
+    useMainColours(menu);
+    menu.escape_entry = 4;
+    for (int i = 0; i < 4; ++i) {
+        MenuEntry e;
+        e.label = lang(1 + i);
+        e.col = 10;
+        e.row = 6 + i;
+        e.bar_x1 = 9;
+        e.bar_x2 = longest + 9;
+        menu.entries.push_back(e);
+    }
+    menu.selected = frameState().main_menu_selection;
+    drawMenu(menu);
+    return menu;
+}
+
+// A packet named on the command line that is not in the message packet
+// directory: says so for a few seconds.
+bool commandLinePacketExists() {
+    const std::string& name = frameState().command_line_packet;
+    const std::string dir = fieldText(config().packet_dir);
+    if (!platform::findCaseless(dir, name).empty()) return true;
+    const int half = screen().screen_width() / 2;
+    const int w = std::max(static_cast<int>(lang(214).size()) / 2, static_cast<int>(name.size()));
+    ScreenGuard guard;
+    drawWindow(half - w - 2, 7, half + w + 2, 11, colour(35), colour(36), name);
+    putCentred(9, lang(214), colour(38));
+    pauseSeconds(3);
+    return false;
+}
+
+}  // namespace
+
+bool askQuit() {
+    const bool yes = yesNoMenu(lang(5), lang(6), lang(7), 10);
+    resetMenuState();
+    return yes;
+}
+
+void runMainMenu() {
+    if (!frameState().command_line_packet.empty()) {
+        if (commandLinePacketExists()) runEntry(1);
+        return;
+    }
+    for (;;) {
+        Menu menu = drawMainMenu();
+        const int entry = runMenu(menu);
+        frameState().main_menu_selection = menu.selected;
+        if (entry == 4 || entry == 0) {
+            if (askQuit()) return;
+            continue;
+        }
+        runEntry(entry);
+        if (!frameState().command_line_packet.empty()) return;
+    }
+}
+
+}  // namespace quillon::frame

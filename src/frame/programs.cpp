@@ -1,0 +1,48 @@
+#include "frame/programs.h"
+
+#include "frame/frame_state.h"
+#include "frame/video_mode.h"
+#include "platform/dos_files.h"
+#include "platform/program_runner.h"
+#include "ui/screen.h"
+#include "ui/texts.h"
+
+namespace quillon::frame {
+
+using namespace quillon::ui;
+
+namespace {
+constexpr uint8_t kShellLineAttr = 0x0E;  // yellow on black
+}
+
+int runProgram(const std::string& program, const std::string& argument) {
+    uint8_t start = 0, end = 0;
+    getCursorShape(start, end);
+    const int result = platform::runProgram(program, argument);
+    if (!frameState().keep_video_mode) applyConfiguredVideoMode();
+    setCursorShape(start, end);
+    return result;
+}
+
+void dosShell() {
+    uint8_t start = 0, end = 0;
+    getCursorShape(start, end);
+    ScreenGuard guard;
+    clearScreen();
+    putString(1, 1, lang(210), kShellLineAttr);
+    gotoXY(1, 2);
+    const uint8_t line = static_cast<uint8_t>(screen().char_height - 3);
+    setCursorShape(line, line);
+    // The child starts on a clean terminal showing this screen.
+    platform::console().present(platform::video());
+    const std::string directory = platform::currentDirectory();
+    platform::runShell();
+    if (!frameState().keep_video_mode) applyConfiguredVideoMode();
+    platform::changeDirectory(directory);
+    setCursorShape(start, end);
+    guard.restore();
+}
+
+void installShellHandler() { setShellHandler(dosShell); }
+
+}  // namespace quillon::frame

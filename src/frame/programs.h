@@ -1,0 +1,22 @@
+#pragma once
+// Starting the user's programs from the reader: archivers, the editor,
+// PGP, user programs (runProgram) and the command interpreter (dosShell).
+// The caller saves and restores the screen around runProgram itself.
+
+#include <string>
+
+namespace quillon::frame {
+
+// Runs program (searched on PATH) with argument as the rest of its command
+// line; gives back the child's exit status, or -1 when it cannot start.
+// The configured video mode and the cursor shape are put back afterwards.
+int runProgram(const std::string& program, const std::string& argument);
+
+// The command interpreter, with a line telling how to come back; the
+// screen, cursor and current directory are as before afterwards.
+void dosShell();
+
+// Makes dosShell the handler of Alt-J in every toolkit input loop.
+void installShellHandler();
+
+}  // namespace quillon::frame

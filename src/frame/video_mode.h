@@ -1,0 +1,15 @@
+#pragma once
+// The configured video mode: applied at start-up and after every child
+// program, and the start mode put back at the end. On this host a mode
+// only sets the size of the screen model; the terminal shows what fits.
+
+namespace quillon::frame {
+
+// Applies the entry the configuration selects, unless it is unusable (AX 0
+// or 1, fewer than 80 columns): then the start mode is kept for the whole
+// run, as with /v.
+void applyConfiguredVideoMode();
+// Back to the start mode's size at the end of the program.
+void restoreStartVideoMode();
+
+}  // namespace quillon::frame
