@@ -1,0 +1,337 @@
+#include "platform/terminal_console.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/pty_pair.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace quillon::platform {
+namespace {
+
+// A console on a fresh pseudo-terminal, with a model full of text.
+class TerminalConsoleTest : public ::testing::Test {
+protected:
+    void open(int cols = 80, int rows = 25) {
+        pty_ = std::make_unique<PtyPair>(cols, rows);
+        ASSERT_TRUE(pty_->ok());
+        TerminalConsole::Options o;
+        o.in_fd = o.out_fd = pty_->slave();
+        o.term = "xterm-256color";
+        o.install_handlers = false;
+        std::string error;
+        console_ = TerminalConsole::open(o, &error);
+        ASSERT_NE(console_, nullptr) << error;
+        opening_ = pty_->take();
+    }
+    void TearDown() override {
+        console_.reset();
+        pty_.reset();
+    }
+    // A menu-like screen: every row text in its own colours.
+    static void fillScreen(VideoMemory& v) {
+        v.resize(80, 25);
+        for (int row = 1; row <= 25; ++row)
+            for (int col = 1; col <= 80; ++col) {
+                uint8_t ch = static_cast<uint8_t>('A' + (row + col) % 26);
+                uint8_t attr = static_cast<uint8_t>(row % 2 ? 0x1F : 0x70);
+                v.at(col, row) = static_cast<uint16_t>(attr << 8 | ch);
+            }
+        v.cursor_start = 0x20;
+    }
+    // Waits up to max_ms for a key, the way the idle loop does.
+    bool waitKey(int max_ms) {
+        int64_t start = console_->monotonicMs();
+        while (!console_->keyWaiting()) {
+            if (console_->monotonicMs() - start > max_ms) return false;
+            console_->waitForInput(10);
+        }
+        return true;
+    }
+
+    std::unique_ptr<PtyPair> pty_;
+    std::unique_ptr<TerminalConsole> console_;
+    std::string opening_;
+};
+
+TEST(TerminalConsoleOpen, RefusesWhatIsNotATerminal) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    TerminalConsole::Options o;
+    o.in_fd = fds[0];
+    o.out_fd = fds[1];
+    o.term = "xterm";
+    o.install_handlers = false;
+    std::string error;
+    EXPECT_EQ(TerminalConsole::open(o, &error), nullptr);
+    EXPECT_EQ(error, "not a terminal");
+    ::close(fds[0]);
+    ::close(fds[1]);
+}
+
+TEST(TerminalConsoleOpen, RefusesAnUnknownTerminalType) {
+    PtyPair pty;
+    TerminalConsole::Options o;
+    o.in_fd = o.out_fd = pty.slave();
+    o.term = "no-such-terminal-type";
+    o.install_handlers = false;
+    std::string error;
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        // ncurses keeps a block from a failed newterm() for good.
+        __lsan::ScopedDisabler keep_curses_block;
+#endif
+        EXPECT_EQ(TerminalConsole::open(o, &error), nullptr);
+    }
+    EXPECT_NE(error.find("no-such-terminal-type"), std::string::npos);
+}
+
+TEST_F(TerminalConsoleTest, OneChangedCellSendsFarLessThanAFullRepaint) {
+    open();
+    VideoMemory v;
+    fillScreen(v);
+    console_->present(v);
+    std::string full = pty_->take();
+    v.at(40, 12) = 0x4E2A;  // '*' yellow on red
+    console_->present(v);
+    std::string one = pty_->take();
+    console_->present(v);
+    std::string none = pty_->take();
+
+    EXPECT_GT(full.size(), 2000u);
+    EXPECT_NE(one.find('*'), std::string::npos);
+    // Position, colours, the character, and curses' colour reset after it.
+    EXPECT_LT(one.size(), 64u) << ::testing::PrintToString(one);
+    EXPECT_LT(one.size() * 50, full.size());
+    EXPECT_EQ(none, "");
+}
+
+TEST_F(TerminalConsoleTest, ResumeRepaintsEverything) {
+    open();
+    VideoMemory v;
+    fillScreen(v);
+    console_->present(v);
+    std::string full = pty_->take();
+    console_->suspend();
+    pty_->take();
+    console_->present(v);  // nothing is drawn while a child runs
+    EXPECT_EQ(pty_->take(), "");
+    console_->resume();
+    console_->present(v);
+    std::string again = pty_->take();
+    EXPECT_GT(again.size(), full.size() * 9 / 10);
+    // The last row is there again.
+    std::string last_row;
+    for (int col = 1; col <= 80; ++col) last_row += static_cast<char>(v.at(col, 25) & 0xFF);
+    EXPECT_NE(again.find(last_row.substr(0, 20)), std::string::npos);
+}
+
+TEST_F(TerminalConsoleTest, GlyphsArriveAsUtf8) {
+    open();
+    VideoMemory v;
+    v.resize(80, 25);
+    v.at(1, 1) = 0x07DA;
+    v.at(2, 1) = 0x07C4;
+    v.at(3, 1) = 0x0701;
+    v.at(4, 1) = 0x077F;
+    v.at(5, 1) = 0x0784;
+    console_->present(v);
+    std::string out = pty_->take();
+    EXPECT_NE(out.find("\u250C\u2500\u263A\u2302\u00E4"), std::string::npos);
+}
+
+TEST_F(TerminalConsoleTest, ColoursAndBrightBackground) {
+    open();
+    EXPECT_EQ(console_->colourDepth(), 16);
+    VideoMemory v;
+    v.resize(80, 25);
+    v.at(1, 1) = 0x1F41;  // bright white on blue
+    console_->present(v);
+    std::string out = pty_->take();
+    EXPECT_NE(out.find("97"), std::string::npos) << out;  // bright white foreground
+    EXPECT_NE(out.find("44"), std::string::npos) << out;  // blue background
+    v.at(2, 1) = 0xC042;  // black on bright red: no blinking
+    console_->present(v);
+    out = pty_->take();
+    EXPECT_NE(out.find("101"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\033[5m"), std::string::npos);
+}
+
+TEST_F(TerminalConsoleTest, LargerModelIsClippedSmallerDrawnTopLeft) {
+    open(40, 10);
+    EXPECT_EQ(console_->terminalColumns(), 40);
+    EXPECT_EQ(console_->terminalRows(), 10);
+    VideoMemory v;
+    v.resize(80, 25);
+    v.at(50, 1) = 0x0758;  // X: right of the terminal
+    v.at(1, 20) = 0x0759;  // Y: below it
+    v.at(40, 9) = 0x075A;  // Z: inside
+    console_->present(v);
+    std::string out = pty_->take();
+    EXPECT_NE(out.find('Z'), std::string::npos);
+    EXPECT_EQ(out.find('X'), std::string::npos);
+    EXPECT_EQ(out.find('Y'), std::string::npos);
+    // Changes outside the terminal send nothing.
+    v.at(60, 2) = 0x0751;
+    console_->present(v);
+    EXPECT_EQ(pty_->take(), "");
+    // A smaller model goes to the top left.
+    v.resize(20, 5);
+    v.at(1, 1) = 0x0757;
+    console_->present(v);
+    out = pty_->take();
+    EXPECT_NE(out.find('W'), std::string::npos);
+}
+
+TEST_F(TerminalConsoleTest, ResizeRepaintsWithTheNewSize) {
+    open(80, 25);
+    VideoMemory v;
+    fillScreen(v);
+    console_->present(v);
+    std::string full = pty_->take();
+    pty_->setSize(100, 30);
+    console_->noteResize();
+    EXPECT_FALSE(console_->keyWaiting());
+    std::string again = pty_->take();
+    EXPECT_EQ(console_->terminalColumns(), 100);
+    EXPECT_EQ(console_->terminalRows(), 30);
+    EXPECT_GT(again.size(), full.size() * 9 / 10);
+}
+
+TEST_F(TerminalConsoleTest, CursorShapes) {
+    open();
+    VideoMemory v;
+    v.resize(80, 25);
+    v.cursor_col = 10;
+    v.cursor_row = 5;
+    v.cursor_start = 0x20;
+    console_->present(v);
+    EXPECT_NE(pty_->take().find("\033[?25l"), std::string::npos);  // hidden
+    v.cursor_start = 13;
+    v.cursor_end = 14;
+    console_->present(v);
+    std::string normal = pty_->take();
+    EXPECT_NE(normal.find("\033[?25h"), std::string::npos) << normal;
+    EXPECT_NE(normal.find("\033[5;10H"), std::string::npos) << normal;
+    v.cursor_start = 0;
+    v.cursor_end = 15;
+    console_->present(v);
+    std::string tall = pty_->take();
+    EXPECT_NE(tall.find("\033[?12;25h"), std::string::npos) << tall;  // very visible
+}
+
+TEST_F(TerminalConsoleTest, WindowTitleWithTheTitleStack) {
+    open();
+    EXPECT_TRUE(console_->titleSupported());
+    EXPECT_NE(opening_.find("\033[22;0t"), std::string::npos);
+    console_->setWindowTitle("Quillon/DOS \x84");
+    EXPECT_EQ(pty_->take(), "\033]2;Quillon/DOS \u00E4\007");
+    console_->shutdown();
+    std::string closing = pty_->take();
+    EXPECT_NE(closing.find("\033[23;0t"), std::string::npos);
+    EXPECT_NE(closing.find("\033[?1049l"), std::string::npos);  // alternate screen left
+    EXPECT_FALSE(console_->active());
+}
+
+TEST_F(TerminalConsoleTest, KeysFromTheTerminal) {
+    open();
+    pty_->send("\x1b[A");
+    ASSERT_TRUE(waitKey(1000));
+    RawKey k = console_->readKey();
+    EXPECT_EQ(k.ch, 0);
+    EXPECT_EQ(k.scan, 0x48);
+    EXPECT_FALSE(console_->keyWaiting());
+
+    pty_->send("\x01");
+    ASSERT_TRUE(waitKey(1000));
+    EXPECT_EQ(console_->readKey().ch, 1);
+    EXPECT_TRUE(console_->ctrlHeld());
+
+    pty_->send("a\r");
+    ASSERT_TRUE(waitKey(1000));
+    EXPECT_EQ(console_->readKey().ch, 'a');
+    EXPECT_FALSE(console_->ctrlHeld());
+    ASSERT_TRUE(waitKey(1000));
+    EXPECT_EQ(console_->readKey().ch, 13);
+}
+
+TEST_F(TerminalConsoleTest, LoneEscapeArrivesAfterTheDelay) {
+    open();
+    pty_->send("\x1b");
+    int64_t sent = console_->monotonicMs();
+    ASSERT_TRUE(waitKey(1000));
+    int64_t waited = console_->monotonicMs() - sent;
+    RawKey k = console_->readKey();
+    EXPECT_EQ(k.ch, 27);
+    EXPECT_GE(waited, KeyDecoder::kEscapeDelayMs - 5);
+    EXPECT_LT(waited, 500);
+}
+
+TEST_F(TerminalConsoleTest, WaitForInputBlocksUntilInputOrTimeout) {
+    open();
+    int64_t start = console_->monotonicMs();
+    console_->waitForInput(60);
+    int64_t waited = console_->monotonicMs() - start;
+    EXPECT_GE(waited, 55);
+    EXPECT_FALSE(console_->keyWaiting());
+    pty_->send("z");
+    start = console_->monotonicMs();
+    console_->waitForInput(2000);
+    EXPECT_LT(console_->monotonicMs() - start, 1000);
+    EXPECT_TRUE(console_->keyWaiting());
+    EXPECT_EQ(console_->readKey().ch, 'z');
+}
+
+// SIGTERM puts the terminal back and ends the process by that signal;
+// SIGINT is ignored.
+TEST(TerminalConsoleSignals, TerminateRestoresTheTerminal) {
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    termios before{};
+    ASSERT_EQ(::tcgetattr(pty.slave(), &before), 0);
+    ASSERT_TRUE(before.c_lflag & ICANON);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        TerminalConsole::Options o;
+        o.in_fd = o.out_fd = pty.slave();
+        o.term = "xterm-256color";
+        auto c = TerminalConsole::open(o);
+        if (!c) ::_exit(10);
+        VideoMemory v;
+        v.resize(80, 25);
+        v.at(1, 1) = 0x0741;
+        c->present(v);
+        termios raw_mode{};
+        ::tcgetattr(pty.slave(), &raw_mode);
+        if (raw_mode.c_lflag & ICANON) ::_exit(11);
+        ::raise(SIGINT);
+        ::raise(SIGQUIT);
+        ::raise(SIGTERM);
+        ::_exit(12);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    termios after{};
+    ASSERT_EQ(::tcgetattr(pty.slave(), &after), 0);
+    EXPECT_TRUE(after.c_lflag & ICANON);
+    EXPECT_TRUE(after.c_lflag & ECHO);
+    std::string out = pty.take();
+    size_t enter = out.find("\033[?1049h");
+    size_t leave = out.rfind("\033[?1049l");
+    ASSERT_NE(enter, std::string::npos);
+    ASSERT_NE(leave, std::string::npos);
+    EXPECT_GT(leave, enter);
+    EXPECT_NE(out.find("\033[23;0t", leave > 20 ? leave - 20 : 0), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillon::platform
