@@ -10,7 +10,9 @@
 #include <map>
 
 #include "packets/archiver.h"
+#include "frame/config_record.h"
 #include "packets/archiver_host.h"
+#include "packets/archiver_settings.h"
 #include "packets/archiver_status_save.h"
 #include "packets/reply_packet.h"
 #include "packets/unpack.h"
@@ -29,20 +31,6 @@ using testing::readFile;
 using testing::RecordingArchiverUi;
 using testing::TempDir;
 using testing::writeFile;
-
-// The command lines the configuration gives a new user on this host.
-struct ToolLines {
-    ArchiverType type;
-    const char* pack;
-    const char* unpack;
-};
-constexpr ToolLines kDefaults[] = {
-    {ArchiverType::Zip, "zip -9 -j", "unzip -o -j"},
-    {ArchiverType::Arj, "arj a -jm -y", "arj e -y"},
-    {ArchiverType::Rar, "rar a -m5 -ep -y", "unrar-free -x -f --extract-no-paths"},
-    {ArchiverType::Lha, "lha a", "lha xfi"},
-    {ArchiverType::Uc2, "uc2 a -tt", "uc2 e"},
-};
 
 std::string firstWord(const std::string& line) { return line.substr(0, line.find(' ')); }
 
@@ -85,13 +73,13 @@ protected:
         for (const char* d : {"Q/WORK", "Q/REPLY", "DOWNLOAD", "UPLOAD", "outside"})
             fs::create_directories(root_ / d);
         writeFile(root_ / "outside" / "target", "orig");
+        // The command lines a new user gets on this host.
+        frame::ConfigRecord record;
+        frame::setConfigDefaults(record);
+        settings_ = archiverSettings(record);
         settings_.work_dir = (root_ / "Q" / "WORK").string() + "/";
         settings_.reply_work_dir = (root_ / "Q" / "REPLY").string();
         settings_.reply_packet_dir = (root_ / "UPLOAD").string() + "/";
-        for (const ToolLines& l : kDefaults) {
-            settings_.pack_cmd[static_cast<size_t>(l.type)] = l.pack;
-            settings_.unpack_cmd[static_cast<size_t>(l.type)] = l.unpack;
-        }
     }
     static void requireTool(const std::string& line) {
         ASSERT_FALSE(platform::findProgram(firstWord(line)).empty())
@@ -99,11 +87,6 @@ protected:
     }
     fs::path work(const std::string& n = "") { return root_ / "Q" / "WORK" / n; }
     fs::path reply(const std::string& n = "") { return root_ / "Q" / "REPLY" / n; }
-    const ToolLines& lines(ArchiverType t) {
-        for (const ToolLines& l : kDefaults)
-            if (l.type == t) return l;
-        throw std::logic_error("no lines");
-    }
 
     // The archive of each format that the tests can write byte by byte.
     struct Format {
@@ -147,7 +130,7 @@ TEST_F(ArchiverToolsTest, EachUnpackLineExtractsEverythingIntoTheWorkPathWithout
     };
     for (const Format& f : kFormats) {
         SCOPED_TRACE(f.name);
-        requireTool(lines(f.type).unpack);
+        requireTool(settings_.unpackCommand(f.type));
         writeFile(root_ / "DOWNLOAD" / f.name, f.build(members));
         ASSERT_EQ(detectArchiverTypeOfFile((root_ / "DOWNLOAD" / f.name).string()), f.type);
         auto before = snapshotOutside(root_.path());
@@ -164,7 +147,7 @@ TEST_F(ArchiverToolsTest, EachUnpackLineExtractsEverythingIntoTheWorkPathWithout
 TEST_F(ArchiverToolsTest, HostileArchivesLeaveNothingOutsideTheWorkDirectories) {
     for (const Format& f : kFormats) {
         SCOPED_TRACE(f.name);
-        requireTool(lines(f.type).unpack);
+        requireTool(settings_.unpackCommand(f.type));
         writeFile(root_ / "DOWNLOAD" / f.name, f.build(hostileMembers()));
         auto before = snapshotOutside(root_.path());
 
@@ -212,8 +195,8 @@ TEST_F(ArchiverToolsTest, ArjSymbolicLinkMadeByArjIsNoLinkAfterUnpacking) {
 TEST_F(ArchiverToolsTest, PackLinesMakeTheReplyPacketThatTheUnpackLinesReadBack) {
     for (ArchiverType t : {ArchiverType::Zip, ArchiverType::Arj}) {
         SCOPED_TRACE(archiverName(t));
-        requireTool(lines(t).pack);
-        requireTool(lines(t).unpack);
+        requireTool(settings_.packCommand(t));
+        requireTool(settings_.unpackCommand(t));
         for (const auto& e : fs::directory_iterator(reply())) fs::remove_all(e.path());
         writeFile(reply("MYBBS.MSG"), "qwk replies");
         writeFile(reply("MYBBS.REQ"), "FILES.ZIP");
@@ -244,7 +227,7 @@ TEST_F(ArchiverToolsTest, PackLinesMakeTheReplyPacketThatTheUnpackLinesReadBack)
 TEST_F(ArchiverToolsTest, OmenReplyPacketGetsTheArchiversExtension) {
     for (ArchiverType t : {ArchiverType::Zip, ArchiverType::Arj}) {
         SCOPED_TRACE(archiverName(t));
-        requireTool(lines(t).pack);
+        requireTool(settings_.packCommand(t));
         writeFile(reply("OMEN12.UPL"), std::string(256 + 320, 'r'));
         ReplyPacketJob job;
         job.family = kFamilyOmen;
@@ -291,8 +274,8 @@ TEST_F(ArchiverToolsTest, MissingOrFailingArchiverLeavesTheOldReplyPacket) {
 TEST_F(ArchiverToolsTest, StatusFileGoesIntoThePacketWhichKeepsItsTime) {
     for (ArchiverType t : {ArchiverType::Zip, ArchiverType::Arj}) {
         SCOPED_TRACE(archiverName(t));
-        requireTool(lines(t).pack);
-        requireTool(lines(t).unpack);
+        requireTool(settings_.packCommand(t));
+        requireTool(settings_.unpackCommand(t));
         // A packet made by the archiver itself, dated three days back.
         writeFile(reply("CONTROL.DAT"), "control");
         ReplyPacketJob make;
