@@ -1,6 +1,9 @@
 #include "packets/work_dirs.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,13 +95,49 @@ TEST(WorkDirs, EraseRemovesFilesAndLinksButNeverWhatLinksPointTo) {
     EXPECT_TRUE(ui.fatal_messages.empty());
 }
 
+// Makes a file impossible to remove, also for root: the immutable flag
+// (for root) or a read-only directory (for anybody else). Undone when the
+// object goes.
+class UnremovableFile {
+public:
+    UnremovableFile(const fs::path& dir, const std::string& name) : dir_(dir), file_(dir / name) {
+        writeFile(file_, "x");
+        if (geteuid() == 0) {
+            immutable_ = setImmutable(true);
+        } else {
+            fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+            read_only_dir_ = true;
+        }
+    }
+    ~UnremovableFile() {
+        if (immutable_) setImmutable(false);
+        if (read_only_dir_) fs::permissions(dir_, fs::perms::owner_all);
+    }
+    bool works() const { return immutable_ || read_only_dir_; }
+
+private:
+    bool setImmutable(bool on) {
+        int fd = open(file_.c_str(), O_RDONLY);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        close(fd);
+        return ok;
+    }
+    fs::path dir_, file_;
+    bool immutable_ = false;
+    bool read_only_dir_ = false;
+};
+
 TEST(WorkDirs, AFileThatCannotBeErasedEndsTheProgram) {
-    if (geteuid() == 0) GTEST_SKIP() << "root removes files from read-only directories";
     platform::installHeadless();
     TempDir root;
     fs::path work = root / "WORK";
-    writeFile(work / "STUCK.DAT", "x");
-    fs::permissions(work, fs::perms::owner_read | fs::perms::owner_exec);
+    fs::create_directories(work);
+    UnremovableFile stuck(work, "STUCK.DAT");
+    if (!stuck.works()) GTEST_SKIP() << "this file system cannot make a file unremovable";
     RecordingArchiverUi ui;
     try {
         eraseWorkDirectory(work.string(), ui);
@@ -106,7 +145,6 @@ TEST(WorkDirs, AFileThatCannotBeErasedEndsTheProgram) {
     } catch (const platform::ProgramExit& e) {
         EXPECT_EQ(e.status, 1);
     }
-    fs::permissions(work, fs::perms::owner_all);
     ASSERT_EQ(ui.fatal_messages.size(), 1u);
     EXPECT_EQ(ui.fatal_messages[0], "Sorry, file '" + (work / "STUCK.DAT").string() + "' couldn't be erased!\n");
 }
