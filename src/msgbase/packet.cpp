@@ -1,0 +1,492 @@
+#include "msgbase/packet.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "frame/config_record.h"
+#include "frame/preferences.h"
+#include "msgbase/bluewave_packet.h"
+#include "platform/console.h"
+#include "platform/fixed_text.h"
+
+namespace quillon::msgbase {
+
+namespace {
+
+MessageHeader g_header{};
+uint8_t g_family = 0;
+std::string g_identifier;
+uint8_t g_archiver = 0;
+bool g_information_only = false;
+const MessageHeader* g_header_list = nullptr;
+size_t g_header_list_count = 0;
+bool g_header_list_mode = false;
+std::array<std::string, 12> g_months = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+TextFormatter* g_formatter = nullptr;
+std::unique_ptr<MailPacket> g_open_packet;
+std::array<PacketFactory, 5> g_factories{};
+
+const AreaRecord kNoArea{};
+
+std::unique_ptr<MailPacket> makeBlueWave() { return std::make_unique<BlueWavePacket>(); }
+
+}  // namespace
+
+// --- process-wide state -------------------------------------------------------
+
+MessageHeader& currentHeader() { return g_header; }
+uint8_t packetFamily() { return g_family; }
+void setPacketFamily(uint8_t family) { g_family = family; }
+const std::string& packetIdentifier() { return g_identifier; }
+void setPacketIdentifier(std::string_view identifier) { g_identifier = std::string(identifier); }
+uint8_t packetArchiverType() { return g_archiver; }
+void setPacketArchiverType(uint8_t type) { g_archiver = type; }
+bool informationOnly() { return g_information_only; }
+void setInformationOnly(bool on) { g_information_only = on; }
+
+void setHeaderList(const MessageHeader* list, size_t count) {
+    g_header_list = list;
+    g_header_list_count = list ? count : 0;
+    g_header_list_mode = true;
+}
+void clearHeaderList() {
+    g_header_list = nullptr;
+    g_header_list_count = 0;
+    g_header_list_mode = false;
+}
+bool headerListMode() { return g_header_list_mode; }
+const MessageHeader* headerListRecord(long n) {
+    if (!g_header_list_mode || n < 1 || static_cast<size_t>(n) > g_header_list_count) return nullptr;
+    return &g_header_list[n - 1];
+}
+
+uint8_t computeTextWidth(int screen_columns, int left_margin, int right_margin) {
+    int left = left_margin < 1 ? 1 : left_margin;
+    int width;
+    if (right_margin == 0 || right_margin > screen_columns - 1)
+        width = screen_columns - left;
+    else
+        width = right_margin - left + 1;
+    // A left margin right of the right margin (or of the screen) would give
+    // no room at all; one column keeps the line building going.
+    return static_cast<uint8_t>(std::clamp(width, 1, 255));
+}
+
+std::string monthAbbreviation(int month) {
+    if (month < 1 || month > 12) return "???";
+    return g_months[month - 1];
+}
+void setMonthAbbreviations(const std::array<std::string, 12>& names) { g_months = names; }
+
+void stripLeadingRe(char* subject, size_t width) {
+    size_t len = strnlen(subject, width);
+    if (len < 3 || subject[0] != 'R' || (subject[1] != 'E' && subject[1] != 'e') || subject[2] != ':')
+        return;
+    size_t cut = (len > 3 && subject[3] == ' ') ? 4 : 3;
+    std::memmove(subject, subject + cut, len - cut);
+    std::memset(subject + len - cut, 0, width - (len - cut));
+}
+
+bool stripReWanted() {
+    return frame::prefYes(frame::effectivePreferences().read_flags, frame::RF_STRIP_RE);
+}
+
+void setTextFormatter(TextFormatter* formatter) { g_formatter = formatter; }
+TextFormatter* textFormatter() { return g_formatter; }
+
+// --- opening and closing --------------------------------------------------------
+
+MailPacket* openedPacket() { return g_open_packet.get(); }
+
+void setPacketFactory(uint8_t family, PacketFactory factory) {
+    if (family < g_factories.size()) g_factories[family] = factory;
+}
+
+int openPacket(const std::string& base_path, uint8_t family) {
+    closePacket();
+    PacketFactory factory = family < g_factories.size() ? g_factories[family] : nullptr;
+    if (!factory && family == FAMILY_BLUEWAVE) factory = makeBlueWave;
+    if (!factory) return OPEN_NO_MEMORY;
+    std::unique_ptr<MailPacket> packet;
+    try {
+        packet = factory();
+    } catch (const std::bad_alloc&) {
+        return OPEN_NO_MEMORY;
+    }
+    if (!packet) return OPEN_NO_MEMORY;
+    setPacketFamily(family);
+    int result;
+    try {
+        result = packet->open(base_path);
+    } catch (const std::bad_alloc&) {
+        result = OPEN_NO_MEMORY;
+    }
+    if (result != OPEN_OK) {
+        packet->close();
+        return result;
+    }
+    g_open_packet = std::move(packet);
+    return OPEN_OK;
+}
+
+void closePacket() {
+    if (!g_open_packet) return;
+    g_open_packet->close();
+    g_open_packet.reset();
+}
+
+// --- MailPacket ---------------------------------------------------------------
+
+MailPacket::MailPacket(uint8_t family) : family_(family) {}
+MailPacket::~MailPacket() = default;
+
+int MailPacket::open(const std::string& base_path) {
+    base_path_ = base_path;
+    info.mixed_case = family_ == FAMILY_QWK ? info.mixed_case : 1;
+    text_offset_ = 0;
+    text_length_ = 0;
+    last_area_valid_ = false;
+    last_area_number_.clear();
+    last_area_record_ = 0;
+    try {
+        if (!allocateTextBuffer()) return OPEN_NO_MEMORY;
+        index_window_.assign(INDEX_WINDOW_RECORDS, IndexRecord{});
+    } catch (const std::bad_alloc&) {
+        return OPEN_NO_MEMORY;
+    }
+    index_first_ = 1;
+    index_last_ = 0;
+    index_file_size_ = index_file_.isOpen() ? std::max<int64_t>(0, index_file_.size()) : 0;
+    text_file_size_ = text_file_.isOpen() ? std::max<int64_t>(0, text_file_.size()) : 0;
+    info.reply_count = 0;
+    reply_store_open = false;
+    offline_config_changed = false;
+    current_area_ = -1;
+    first_message_ = 0;
+    const frame::ConfigRecord& cfg = frame::config();
+    info.text_width = computeTextWidth(platform::video().width, cfg.left_margin, cfg.right_margin);
+    if (family_ != FAMILY_BLUEWAVE) {
+        info.netmail = NetmailPermissions{};
+        info.max_file_requests = 0;
+        info.file_requests_allowed = 0;
+        info.colour_new_files = 0;
+    }
+    int result = status_.open(statusFilePath(), *this);
+    // Creating the status file walks every area; the reader starts with none.
+    current_area_ = -1;
+    first_message_ = 0;
+    emptyHeaderWindow();
+    return result;
+}
+
+void MailPacket::close() {
+    status_.close();
+    index_window_.clear();
+    index_window_.shrink_to_fit();
+    index_first_ = 1;
+    index_last_ = 0;
+    freeTextBuffer();
+}
+
+bool MailPacket::saveAreaFile(const std::string&) { return false; }
+
+std::string MailPacket::statusFilePath() const { return base_path_ + "XTI"; }
+
+bool MailPacket::readAreaFileHeader() {
+    area_file_size_ = area_file_.size();
+    if (area_file_size_ < AREA_FILE_HEADER_SIZE || !area_file_.seek(0)) return false;
+    if (area_file_.read(&area_header_, sizeof area_header_) != sizeof area_header_) return false;
+    header_length_ = std::max(area_header_.header_length, AREA_FILE_HEADER_SIZE);
+    area_record_length_ = std::max(area_header_.area_record_length, AREA_RECORD_SIZE);
+    int64_t areas = area_file_size_ > header_length_
+                        ? (area_file_size_ - header_length_) / area_record_length_
+                        : 0;
+    info.area_count = static_cast<uint16_t>(std::min<int64_t>(areas, 65535));
+    return true;
+}
+
+bool MailPacket::allocateAreaWindow() {
+    area_capacity_ = std::min<int>(info.area_count, AREA_WINDOW_RECORDS);
+    try {
+        area_window_.assign(static_cast<size_t>(area_capacity_), AreaRecord{});
+    } catch (const std::bad_alloc&) {
+        area_capacity_ = 0;
+        return false;
+    }
+    area_first_ = 1;
+    area_last_ = 0;
+    return true;
+}
+
+void MailPacket::freeAreaWindow() {
+    area_window_.clear();
+    area_window_.shrink_to_fit();
+    area_capacity_ = 0;
+    area_first_ = 1;
+    area_last_ = 0;
+}
+
+bool MailPacket::allocateTextBuffer() {
+    try {
+        text_buffer_.assign(TEXT_BUFFER_SIZE, 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    text_buf_first_ = 0;
+    text_buf_count_ = 0;
+    return true;
+}
+
+void MailPacket::freeTextBuffer() {
+    text_buffer_.clear();
+    text_buffer_.shrink_to_fit();
+    text_buf_first_ = 0;
+    text_buf_count_ = 0;
+}
+
+// --- areas --------------------------------------------------------------------
+
+void MailPacket::loadAreaWindow(int area) {
+    if (area >= area_first_ && area <= area_last_) return;
+    if (area < 1 || area > info.area_count || area_capacity_ == 0) return;
+    int wanted = std::min(area_capacity_, info.area_count - area + 1);
+    int64_t offset = header_length_ + int64_t(area - 1) * area_record_length_;
+    int got = 0;
+    if (area_record_length_ == AREA_RECORD_SIZE) {
+        if (area_file_.seek(offset))
+            got = static_cast<int>(area_file_.read(area_window_.data(), size_t(wanted) * AREA_RECORD_SIZE) /
+                                   AREA_RECORD_SIZE);
+    } else {
+        // Longer records: only their first 80 bytes are kept.
+        for (; got < wanted; ++got) {
+            if (!area_file_.seek(offset + int64_t(got) * area_record_length_)) break;
+            if (area_file_.read(&area_window_[got], AREA_RECORD_SIZE) != AREA_RECORD_SIZE) break;
+        }
+    }
+    area_first_ = area;
+    area_last_ = area + got - 1;
+}
+
+const AreaRef& MailPacket::areaRecord(int area) {
+    loadAreaWindow(area);
+    if (area < area_first_ || area > area_last_) return kNoArea;
+    return area_window_[area - area_first_];
+}
+
+bool MailPacket::areaIsScanned(int area) { return (areaRecord(area).area_flags & AF_SCANNED) != 0; }
+std::string MailPacket::areaTitle(int area) { return fieldText(areaRecord(area).area_title); }
+std::string MailPacket::areaTag(int area) { return fieldText(areaRecord(area).area_tag); }
+
+uint16_t MailPacket::areaAttributes(int area) {
+    const AreaRecord& r = areaRecord(area);
+    uint16_t f = r.area_flags;
+    uint16_t a = 0;
+    if (f & AF_ALIAS) a |= AA_ALIAS;
+    if (f & AF_ANY_NAME) a |= AA_ANY_NAME;
+    if (f & AF_NETWORKED) a |= AA_NETWORKED;
+    if (f & AF_NETMAIL) a |= AA_NETMAIL;
+    if (f & AF_NO_PRIVATE) a |= AA_NO_PRIVATE;
+    if (f & AF_NO_PUBLIC) a |= AA_NO_PUBLIC;
+    if (!(f & AF_POST)) a |= AA_NO_POSTING;
+    if (f & AF_NO_TAGLINES) a |= AA_NO_TAGLINES;
+    if (r.network_type == NET_INTERNET) a |= AA_INTERNET;
+    return a;
+}
+
+int MailPacket::findAreaByTitle(std::string_view title) {
+    for (int a = 1; a <= info.area_count; ++a)
+        if (fieldText(areaRecord(a).area_title) == title) return a;
+    return 0;
+}
+
+int MailPacket::findAreaByTag(std::string_view tag) {
+    for (int a = 1; a <= info.area_count; ++a)
+        if (fieldText(areaRecord(a).area_tag) == tag) return a;
+    return 0;
+}
+
+// --- the index file -------------------------------------------------------------
+
+bool MailPacket::loadIndexWindow(int r) {
+    if (index_window_.empty()) return false;
+    int start = std::max(1, r - INDEX_WINDOW_RECORDS / 2);
+    int64_t offset = int64_t(start - 1) * INDEX_RECORD_SIZE;
+    if (offset >= index_file_size_) return false;
+    int64_t whole = (index_file_size_ - offset) / INDEX_RECORD_SIZE;
+    size_t wanted = static_cast<size_t>(std::min<int64_t>(whole, INDEX_WINDOW_RECORDS));
+    if (wanted == 0 || !index_file_.seek(offset)) return false;
+    size_t got = index_file_.read(index_window_.data(), wanted * INDEX_RECORD_SIZE) / INDEX_RECORD_SIZE;
+    if (got == 0) {
+        // The file shrank under us: what the window held is gone.
+        index_first_ = 1;
+        index_last_ = 0;
+        return false;
+    }
+    index_first_ = start;
+    index_last_ = start + static_cast<int>(got) - 1;
+    return true;
+}
+
+const IndexRecord* MailPacket::indexRecord(int r) {
+    if (r < 1) return nullptr;
+    if (r < index_first_ || r > index_last_) loadIndexWindow(r);
+    if (r < index_first_ || r > index_last_) return nullptr;
+    return &index_window_[r - index_first_];
+}
+
+int MailPacket::indexOfArea(std::string_view area_number) {
+    if (last_area_valid_ && last_area_number_ == area_number) return last_area_record_;
+    last_area_number_ = std::string(area_number);
+    last_area_valid_ = true;
+    last_area_record_ = 0;
+    for (int r = 1; r <= info.area_count; ++r) {
+        const IndexRecord* rec = indexRecord(r);
+        if (!rec) break;
+        if (fieldText(rec->area_number) == area_number) {
+            last_area_record_ = r;
+            break;
+        }
+    }
+    return last_area_record_;
+}
+
+uint32_t MailPacket::availableMessages(uint32_t, uint32_t counted) { return counted; }
+
+int MailPacket::messageCount(const AreaRef& area) {
+    int r = indexOfArea(fieldText(area.area_number));
+    const IndexRecord* rec = indexRecord(r);
+    if (!rec) return 0;
+    uint32_t total = rec->total_messages;
+    return static_cast<int>(availableMessages(rec->header_start / headerStartDivisor(), total));
+}
+
+int MailPacket::personalCount(const AreaRef& area) {
+    int r = indexOfArea(fieldText(area.area_number));
+    const IndexRecord* rec = indexRecord(r);
+    if (!rec) return 0;
+    return rec->personal_messages;
+}
+
+bool MailPacket::selectArea(const AreaRef& area) {
+    int r = indexOfArea(fieldText(area.area_number));
+    if (r == current_area_) return true;
+    emptyHeaderWindow();
+    const IndexRecord* rec = indexRecord(r);
+    if (!rec) return false;
+    current_area_ = r;
+    first_message_ = rec->header_start / headerStartDivisor();
+    return true;
+}
+
+int MailPacket::unreadCount(const AreaRef& area) {
+    // The reference may point into the area window; keep what is needed.
+    AreaRecord key{};
+    std::memcpy(key.area_number, area.area_number, sizeof key.area_number);
+    if (!selectArea(key)) return 0;
+    int count = messageCount(key);
+    if (count <= 0) return 0;
+    return status_.countUnread(first_message_, static_cast<uint32_t>(count));
+}
+
+// --- messages -----------------------------------------------------------------
+
+bool MailPacket::loadMessage(int) {
+    if (stripReWanted()) stripLeadingRe(currentHeader().subject, sizeof currentHeader().subject);
+    return true;
+}
+
+uint32_t MailPacket::messageNumber(int) { return 0; }
+std::string MailPacket::messageFrom(int) { return {}; }
+std::string MailPacket::messageTo(int) { return {}; }
+
+std::string MailPacket::messageSubject(int) {
+    MessageHeader& h = currentHeader();
+    if (stripReWanted()) stripLeadingRe(h.subject, sizeof h.subject);
+    return fieldText(h.subject);
+}
+
+void MailPacket::setCurrentText(uint32_t offset, uint32_t length) {
+    if (offset >= text_file_size_)
+        length = 0;
+    else if (length > text_file_size_ - offset)
+        length = static_cast<uint32_t>(text_file_size_ - offset);
+    text_offset_ = offset;
+    text_length_ = length;
+}
+
+std::string_view MailPacket::textAt(uint32_t offset) {
+    if (text_buffer_.empty()) return {};
+    if (offset >= text_buf_first_ && offset - text_buf_first_ < text_buf_count_)
+        return std::string_view(text_buffer_.data() + (offset - text_buf_first_),
+                                text_buf_count_ - (offset - text_buf_first_));
+    text_buf_first_ = offset;
+    text_buf_count_ = 0;
+    if (offset >= text_file_size_ || !text_file_.seek(offset)) return {};
+    size_t wanted = static_cast<size_t>(std::min<int64_t>(text_file_size_ - offset, TEXT_BUFFER_SIZE));
+    text_buf_count_ = text_file_.read(text_buffer_.data(), wanted);
+    return std::string_view(text_buffer_.data(), text_buf_count_);
+}
+
+size_t MailPacket::readTextFile(uint32_t offset, void* out, size_t count) {
+    if (offset >= text_file_size_ || !text_file_.seek(offset)) return 0;
+    count = static_cast<size_t>(std::min<int64_t>(int64_t(count), text_file_size_ - offset));
+    return text_file_.read(out, count);
+}
+
+bool MailPacket::formatText() {
+    if (g_formatter) return g_formatter->formatText(*this);
+    lines.count = 0;
+    facts.clear();
+    return false;
+}
+
+std::string MailPacket::textLine(int i) { return g_formatter ? g_formatter->textLine(*this, i) : std::string(); }
+
+bool MailPacket::formatReplyText() {
+    if (g_formatter) return g_formatter->formatReplyText(*this);
+    lines.count = 0;
+    return false;
+}
+
+std::string MailPacket::replyTextLine(int i) {
+    return g_formatter ? g_formatter->replyTextLine(*this, i) : std::string();
+}
+
+std::string MailPacket::extractText(const std::string&) { return {}; }
+
+// --- status words -------------------------------------------------------------
+
+uint16_t MailPacket::readStatus(int n) {
+    if (current_area_ < 1 || n < 1) return 0;
+    return status_.read(uint64_t(first_message_) + uint64_t(n));
+}
+
+bool MailPacket::writeStatus(int n, uint16_t word) {
+    if (current_area_ < 1 || n < 1) return false;
+    return status_.write(uint64_t(first_message_) + uint64_t(n), word);
+}
+
+bool MailPacket::flushStatus() { return status_.flush(); }
+
+// --- replies and offline configuration (the reply store fills these) -----------
+
+void MailPacket::openReplies() {}
+void MailPacket::closeReplies() {}
+bool MailPacket::loadReply(int) { return false; }
+void MailPacket::replyStored() {}
+
+void MailPacket::closeReplyText() {
+    reply_text_file.close();
+    reply_text_open = false;
+}
+
+bool MailPacket::appendReply() { return false; }
+bool MailPacket::rewriteReply(int) { return false; }
+bool MailPacket::setReplyInactive(int, bool) { return false; }
+bool MailPacket::deleteReply(int) { return false; }
+void MailPacket::loadOfflineConfig() {}
+void MailPacket::saveOfflineConfig() {}
+
+}  // namespace quillon::msgbase
