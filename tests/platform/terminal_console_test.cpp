@@ -119,13 +119,15 @@ TEST_F(TerminalConsoleTest, ResumeRepaintsEverything) {
     console_->present(v);
     std::string full = pty_->take();
     console_->suspend();
-    pty_->take();
+    std::string leaving = pty_->take();
+    EXPECT_NE(leaving.find("\033[?1049l"), std::string::npos);  // the child gets the normal screen
     console_->present(v);  // nothing is drawn while a child runs
     EXPECT_EQ(pty_->take(), "");
     console_->resume();
     console_->present(v);
     std::string again = pty_->take();
     EXPECT_GT(again.size(), full.size() * 9 / 10);
+    EXPECT_NE(again.find("\033[?1049h"), std::string::npos);
     // The last row is there again.
     std::string last_row;
     for (int col = 1; col <= 80; ++col) last_row += static_cast<char>(v.at(col, 25) & 0xFF);
