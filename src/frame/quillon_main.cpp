@@ -1,0 +1,25 @@
+// The reader program: puts the terminal console in place and runs the
+// reader on it.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "frame/startup.h"
+#include "platform/console.h"
+#include "platform/terminal_console.h"
+
+int main(int argc, char** argv) {
+    using namespace quillon;
+    std::string error;
+    auto terminal = platform::TerminalConsole::open({}, &error);
+    if (!terminal) {
+        std::fprintf(stderr, "quillon: cannot use the terminal: %s\n", error.c_str());
+        return 1;
+    }
+    platform::setConsole(std::move(terminal));
+    std::vector<std::string> args(argv + 1, argv + argc);
+    int status = frame::runQuillon(args);
+    platform::console().shutdown();
+    return status;
+}
