@@ -18,12 +18,12 @@ namespace {
 // A console on a fresh pseudo-terminal, with a model full of text.
 class TerminalConsoleTest : public ::testing::Test {
 protected:
-    void open(int cols = 80, int rows = 25) {
+    void open(int cols = 80, int rows = 25, const char* term = "xterm-256color") {
         pty_ = std::make_unique<PtyPair>(cols, rows);
         ASSERT_TRUE(pty_->ok());
         TerminalConsole::Options o;
         o.in_fd = o.out_fd = pty_->slave();
-        o.term = "xterm-256color";
+        o.term = term;
         o.install_handlers = false;
         std::string error;
         console_ = TerminalConsole::open(o, &error);
@@ -165,6 +165,20 @@ TEST_F(TerminalConsoleTest, ColoursAndBrightBackground) {
     EXPECT_EQ(out.find("\033[5m"), std::string::npos);
 }
 
+TEST_F(TerminalConsoleTest, EightColourTerminalShowsBrightForegroundAsBold) {
+    open(80, 25, "xterm");
+    EXPECT_EQ(console_->colourDepth(), 8);
+    VideoMemory v;
+    v.resize(80, 25);
+    v.at(1, 1) = 0x1F41;
+    console_->present(v);
+    std::string out = pty_->take();
+    EXPECT_NE(out.find("44"), std::string::npos) << ::testing::PrintToString(out);
+    EXPECT_TRUE(out.find("\033[1m") != std::string::npos || out.find(";1m") != std::string::npos ||
+                out.find("[1;") != std::string::npos)
+        << ::testing::PrintToString(out);
+}
+
 TEST_F(TerminalConsoleTest, LargerModelIsClippedSmallerDrawnTopLeft) {
     open(40, 10);
     EXPECT_EQ(console_->terminalColumns(), 40);
@@ -254,6 +268,13 @@ TEST_F(TerminalConsoleTest, KeysFromTheTerminal) {
     ASSERT_TRUE(waitKey(1000));
     EXPECT_EQ(console_->readKey().ch, 1);
     EXPECT_TRUE(console_->ctrlHeld());
+
+    // Flow control and signal keys are plain keys too.
+    pty_->send("\x13\x11\x03\x1a");
+    for (uint8_t expected : {0x13, 0x11, 0x03, 0x1a}) {
+        ASSERT_TRUE(waitKey(1000));
+        EXPECT_EQ(console_->readKey().ch, expected);
+    }
 
     pty_->send("a\r");
     ASSERT_TRUE(waitKey(1000));
