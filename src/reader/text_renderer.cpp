@@ -1,0 +1,582 @@
+#include "reader/text_renderer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "frame/config_record.h"
+#include "frame/preferences.h"
+#include "platform/console.h"
+#include "platform/fixed_text.h"
+
+namespace quillon::reader {
+
+namespace {
+
+constexpr uint8_t kLineFeed = 10;
+constexpr uint8_t kCarriageReturn = 13;
+constexpr uint8_t kSoftBreak = 141;
+constexpr uint8_t kQwkLineEnd = 227;  // QWK texts end their lines with 0xE3
+constexpr uint8_t kKludgeByte = 1;
+constexpr std::string_view kSubjectPrefix("\xFF@SUBJECT:", 10);
+constexpr std::string_view kOriginPrefix(" * Origin:");
+constexpr std::string_view kSeenByPrefix("SEEN-BY:");
+constexpr size_t kSubjectLimit = 60;
+constexpr size_t kCharsetLimit = 20;
+constexpr size_t kAddressLimit = 79;
+constexpr size_t kOriginLineLimit = 255;
+// Bytes after a carriage return that decide whether the next line joins.
+constexpr size_t kLookAhead = 10;
+// A display line never covers more bytes than its table entry can count.
+constexpr int kMaxLineBytes = std::numeric_limits<decltype(LineTable::length)::value_type>::max();
+// Widths beyond any screen are cut here, so the line buffer stays small.
+constexpr int kMaxWrapWidth = 1024;
+
+bool startsWith(const uint8_t* p, size_t n, std::string_view prefix) {
+    return n >= prefix.size() && std::memcmp(p, prefix.data(), prefix.size()) == 0;
+}
+
+// One pass over a text, building display lines.
+//
+// Invariant: raw_[0..raw_len_) are the characters of the line being built,
+// off_[k] the file offset of raw_[k]; every byte of the file between
+// line_start_ and the current position is either one of those characters
+// or one of the skipped_ line feeds and soft breaks (the space at a wrap
+// ends the line before it and belongs to neither line).
+class LineBuilder {
+public:
+    LineBuilder(TextSource& source, const FormatSettings& settings, LineTable& lines,
+                TextFacts* facts, bool reply)
+        : source_(source), lines_(lines), facts_(facts), reply_(reply),
+          qwk_(!reply && settings.family == msgbase::FAMILY_QWK),
+          reflow_mode_(!reply && settings.reformat_mode != 0),
+          soft_cr_normal_(settings.soft_cr_normal),
+          show_kludges_(settings.show_kludges) {
+        int width = std::clamp(settings.text_width, 1, kMaxWrapWidth);
+        int hard = std::clamp(settings.screen_columns - 1, 1, kMaxWrapWidth);
+        // Replies wrap every line at the text width; messages wrap at the
+        // text width while a line reflows and at the screen's edge always.
+        wrap_reflow_ = width;
+        wrap_hard_ = reply ? width : hard;
+        capacity_ = std::max(wrap_reflow_, wrap_hard_) + 4;
+        raw_.resize(capacity_);
+        off_.resize(capacity_);
+        reflow_ = reflow_mode_;
+    }
+
+    void run(uint32_t begin, uint32_t end) {
+        lines_.count = 0;
+        lines_.start[0] = begin;
+        lines_.length[0] = 0;
+        line_start_ = begin;
+        uint32_t pos = begin;
+        while (pos < end && !stopped_) {
+            std::string_view window = source_.at(pos);
+            if (window.empty()) {
+                end = pos;  // the file holds less than the text claims
+                break;
+            }
+            size_t n = std::min<size_t>(window.size(), end - pos);
+            const auto* p = reinterpret_cast<const uint8_t*>(window.data());
+            for (size_t k = 0; k < n && !stopped_; ++k) {
+                uint8_t b = p[k];
+                uint32_t at = pos + static_cast<uint32_t>(k);
+                if (b == kLineFeed || (b == kSoftBreak && !soft_cr_normal_)) {
+                    skipByte(at);
+                } else if (b == kCarriageReturn || (qwk_ && b == kQwkLineEnd)) {
+                    size_t in_window = std::min<size_t>(window.size() - k - 1, end - at - 1);
+                    sourceLineEnd(at, p + k + 1, in_window, end);
+                } else {
+                    ordinary(b, at);
+                }
+            }
+            pos += static_cast<uint32_t>(n);
+        }
+        if (!stopped_) endDisplayLine(raw_len_, skipped_, end, false, true);
+        finish();
+    }
+
+    bool subjectFound() const { return subject_found_; }
+    const std::string& subject() const { return subject_; }
+
+private:
+    void skipByte(uint32_t at) {
+        if (raw_len_ + skipped_ >= kMaxLineBytes) {
+            endDisplayLine(raw_len_, skipped_, at, false, false);
+            if (stopped_) return;
+        }
+        ++skipped_;
+    }
+
+    void append(uint8_t b, uint32_t at) {
+        raw_[raw_len_] = b;
+        off_[raw_len_] = at;
+        ++raw_len_;
+    }
+
+    void ordinary(uint8_t b, uint32_t at) {
+        if (raw_len_ > 0 &&
+            (raw_len_ >= wrap_hard_ || (reflow_ && raw_len_ >= wrap_reflow_) ||
+             raw_len_ + skipped_ >= kMaxLineBytes || raw_len_ >= capacity_ - 2)) {
+            if (wrap(b, at) || stopped_) return;
+        }
+        append(b, at);
+        if (!reply_) recognise();
+    }
+
+    // Ends the display line because it is full. True when b was the space
+    // the line broke at (it is shown on neither line).
+    bool wrap(uint8_t b, uint32_t at) {
+        if (b == ' ') {
+            endDisplayLine(raw_len_, skipped_, at + 1, false, false);
+            return true;
+        }
+        int j = raw_len_ - 1;
+        while (j >= 1 && raw_[j] != ' ') --j;
+        if (j >= 1) {
+            // The words after the space move to the next line, together with
+            // the line feeds and soft breaks that came after the space.
+            int skipped_before = static_cast<int>(off_[j] - line_start_) - j;
+            int tail = raw_len_ - j - 1;
+            int tail_skipped = skipped_ - skipped_before;
+            endDisplayLine(j, skipped_before, off_[j] + 1, false, false);
+            if (stopped_) return true;
+            std::memmove(raw_.data(), raw_.data() + j + 1, static_cast<size_t>(tail));
+            std::memmove(off_.data(), off_.data() + j + 1, static_cast<size_t>(tail) * sizeof(uint32_t));
+            raw_len_ = tail;
+            skipped_ = tail_skipped;
+            return false;
+        }
+        endDisplayLine(raw_len_, skipped_, at, false, false);
+        return false;
+    }
+
+    bool rawStarts(std::string_view prefix) const {
+        return startsWith(raw_.data(), static_cast<size_t>(raw_len_), prefix);
+    }
+
+    // The recognition made while a message line grows, each test at the
+    // moment the line reaches the length it needs.
+    void recognise() {
+        int len = raw_len_;
+        if (len == 1 && first_segment_) source_kludge_ = raw_[0] == kKludgeByte;
+        if (len == 8 && origin_seen_ && first_segment_) {
+            // Only the first piece of a source line decides: the rest of a
+            // long SEEN-BY line that wrapped stays hidden with it.
+            seen_by_ = rawStarts(kSeenByPrefix);
+            reflow_ = false;
+        }
+        if (len == 10) {
+            if (first_line_ && rawStarts(kSubjectPrefix)) reflow_ = false;
+            if (rawStarts(kOriginPrefix)) {
+                origin_seen_ = true;
+                reflow_ = false;
+            }
+        }
+        if (reflow_) {
+            if (len == 1 && (raw_[0] == kKludgeByte || raw_[0] == ' '))
+                reflow_ = false;
+            else if (len == 4 && (rawStarts("--- ") || rawStarts("... ") || rawStarts("~~~ ")))
+                reflow_ = false;
+            if (len <= 6 && raw_[len - 1] == '>') reflow_ = false;
+        }
+    }
+
+    // Whether the source line ending at this carriage return continues
+    // with the next one. next/in_window: the bytes after the carriage return
+    // that the window holds.
+    bool joinsNext(uint32_t at, const uint8_t* next, size_t in_window, uint32_t end) {
+        uint8_t ahead[kLookAhead + 1];
+        size_t want = std::min<size_t>(kLookAhead + 1, end - at - 1);
+        size_t got;
+        if (in_window >= want) {
+            std::memcpy(ahead, next, want);
+            got = want;
+        } else {
+            got = source_.readDirect(at + 1, ahead, want);
+        }
+        const uint8_t* la = ahead;
+        if (got > 0 && la[0] == kLineFeed) {
+            ++la;
+            --got;
+        }
+        got = std::min(got, kLookAhead);
+        if (got == 0) return false;  // the end of the text
+        uint8_t c0 = la[0];
+        if (c0 == kKludgeByte || c0 == ' ' || c0 == kCarriageReturn || (qwk_ && c0 == kQwkLineEnd))
+            return false;
+        if (c0 == '"' || c0 == '\'' || c0 == '<') return false;
+        for (size_t k = 0; k < std::min<size_t>(got, 7); ++k) {
+            uint8_t c = la[k];
+            if (c == '"' || c == '\'' || c == '<') break;
+            // The next line's own end ends the quote test: a ">" further on
+            // belongs to the line after it.
+            if (c == kCarriageReturn || (qwk_ && c == kQwkLineEnd)) break;
+            if (c == '>') return false;
+        }
+        for (std::string_view prefix : {kOriginPrefix, std::string_view("--- "), std::string_view("... "),
+                                        std::string_view("~~~ "), kSubjectPrefix}) {
+            if (startsWith(la, got, prefix)) return false;
+        }
+        if (origin_seen_ && startsWith(la, got, kSeenByPrefix)) return false;
+        return true;
+    }
+
+    void sourceLineEnd(uint32_t at, const uint8_t* next, size_t in_window, uint32_t end) {
+        if (!reply_ && reflow_ && raw_len_ > 0 && raw_len_ + skipped_ < kMaxLineBytes &&
+            raw_len_ < capacity_ - 2 && joinsNext(at, next, in_window, end)) {
+            append(' ', at);  // the joined carriage return shows as a space
+            return;
+        }
+        endDisplayLine(raw_len_, skipped_, at + 1, true, false);
+    }
+
+    void examineKludge(int vis) {
+        const uint8_t* p = raw_.data();
+        size_t n = static_cast<size_t>(vis);
+        auto value = [&](size_t from, size_t limit) {
+            std::string v = from < n ? std::string(reinterpret_cast<const char*>(p) + from, n - from)
+                                     : std::string();
+            if (v.size() > limit) v.resize(limit);
+            return v;
+        };
+        const uint8_t* kw = p + 1;
+        size_t kn = n - 1;
+        if (startsWith(kw, kn, "CHRS:")) {
+            facts_->charset = value(7, kCharsetLimit);
+        } else if (startsWith(kw, kn, "CHARSET:")) {
+            facts_->charset = value(10, kCharsetLimit);
+        } else if (startsWith(kw, kn, "MSGID:")) {
+            facts_->msgid = value(8, kAddressLimit);
+        } else if (startsWith(kw, kn, "INTL")) {
+            facts_->intl = value(6, kAddressLimit);
+        } else if (startsWith(kw, kn, "FMPT")) {
+            std::string v = value(6, n);
+            size_t k = 0;
+            while (k < v.size() && v[k] == ' ') ++k;
+            unsigned long point = 0;
+            bool overflow = false;
+            for (; k < v.size() && v[k] >= '0' && v[k] <= '9'; ++k) {
+                point = point * 10 + static_cast<unsigned long>(v[k] - '0');
+                if (point > 0xFFFF) overflow = true, point = 0xFFFF;
+            }
+            // The fact holds points up to 255; a larger point is left
+            // unknown (0) so that the address lines are asked instead of
+            // showing a wrong number.
+            facts_->origin_point = (!overflow && point <= 0xFF) ? static_cast<uint8_t>(point) : 0;
+        }
+    }
+
+    void endDisplayLine(int vis_raw, int skipped, uint32_t next, bool at_cr, bool text_end) {
+        int vis = vis_raw;
+        while (vis > 0 && raw_[vis - 1] == ' ') --vis;
+        const uint8_t* p = raw_.data();
+        if (!reply_ && first_line_ && !text_end && startsWith(p, static_cast<size_t>(vis), kSubjectPrefix)) {
+            std::string s(reinterpret_cast<const char*>(p) + kSubjectPrefix.size(),
+                          static_cast<size_t>(vis) - kSubjectPrefix.size());
+            if (s.size() >= kSubjectLimit) {
+                s.resize(kSubjectLimit);
+                s = trimRight(std::move(s));
+            }
+            subject_found_ = true;
+            subject_ = std::move(s);
+            source_subject_ = true;
+        }
+        bool hidden = !reply_ && !show_kludges_ && (source_kludge_ || seen_by_ || source_subject_);
+        if (!hidden) {
+            int idx = lines_.count;
+            lines_.length[idx] = static_cast<uint16_t>(vis + skipped);
+            if (vis > 0) last_non_blank_ = idx;
+            ++lines_.count;
+        }
+        if (!reply_) {
+            if (origin_seen_ && !origin_stored_ && startsWith(p, static_cast<size_t>(vis), kOriginPrefix)) {
+                facts_->origin_line.assign(reinterpret_cast<const char*>(p),
+                                           std::min<size_t>(static_cast<size_t>(vis), kOriginLineLimit));
+                origin_stored_ = true;
+            }
+            if (vis > 0 && p[0] == kKludgeByte) examineKludge(vis);
+        }
+        if (lines_.count >= kMaxDisplayLines) stopped_ = true;
+        lines_.start[lines_.count] = next;
+        lines_.length[lines_.count] = 0;
+        line_start_ = next;
+        raw_len_ = 0;
+        skipped_ = 0;
+        first_line_ = false;
+        if (at_cr) {
+            seen_by_ = false;
+            source_kludge_ = false;
+            source_subject_ = false;
+            first_segment_ = true;
+            reflow_ = reflow_mode_;
+        } else {
+            first_segment_ = false;
+        }
+    }
+
+    void finish() {
+        if (!reply_) {
+            size_t space = facts_->charset.find(' ');
+            if (space != std::string::npos) facts_->charset.resize(space);
+        }
+        if (lines_.count == 0) {
+            // Every line was hidden: the text still shows one empty line.
+            lines_.length[0] = 0;
+        }
+        lines_.count = static_cast<uint16_t>(last_non_blank_ + 1);
+    }
+
+    TextSource& source_;
+    LineTable& lines_;
+    TextFacts* facts_;
+    const bool reply_;
+    const bool qwk_;
+    const bool reflow_mode_;
+    const bool soft_cr_normal_;
+    const bool show_kludges_;
+    int wrap_reflow_ = 79;
+    int wrap_hard_ = 79;
+    int capacity_ = 0;
+
+    std::vector<uint8_t> raw_;
+    std::vector<uint32_t> off_;
+    int raw_len_ = 0;
+    int skipped_ = 0;
+    uint32_t line_start_ = 0;
+
+    bool reflow_ = false;
+    bool origin_seen_ = false;
+    bool origin_stored_ = false;
+    bool seen_by_ = false;
+    bool source_kludge_ = false;
+    bool source_subject_ = false;
+    bool first_line_ = true;     // no display line of the text ended yet
+    bool first_segment_ = true;  // the line is the first piece of its source line
+    bool stopped_ = false;
+    int last_non_blank_ = 0;
+
+    bool subject_found_ = false;
+    std::string subject_;
+};
+
+// Copies a line's bytes through the window.
+std::string readLineBytes(TextSource& source, const LineTable& lines, int i) {
+    if (i < 1 || i > lines.count) return {};
+    uint32_t pos = lines.start[static_cast<size_t>(i - 1)];
+    size_t n = lines.length[static_cast<size_t>(i - 1)];
+    std::string bytes;
+    bytes.reserve(n);
+    while (bytes.size() < n) {
+        std::string_view window = source.at(pos);
+        if (window.empty()) break;
+        size_t take = std::min(window.size(), n - bytes.size());
+        bytes.append(window.data(), take);
+        pos += static_cast<uint32_t>(take);
+    }
+    return bytes;
+}
+
+// The packet's text file through its own 4096-byte buffer.
+class PacketTextSource : public TextSource {
+public:
+    explicit PacketTextSource(msgbase::MailPacket& packet) : packet_(packet) {}
+    std::string_view at(uint32_t offset) override { return packet_.textAt(offset); }
+    size_t readDirect(uint32_t offset, void* out, size_t count) override {
+        return packet_.readTextFile(offset, out, count);
+    }
+
+private:
+    msgbase::MailPacket& packet_;
+};
+
+// A reply text file read in 4096-byte blocks.
+class ReplyFileSource : public TextSource {
+public:
+    void attach(platform::DosFile* file) {
+        file_ = file;
+        first_ = 0;
+        count_ = 0;
+        size_ = file ? std::max<int64_t>(0, file->size()) : 0;
+    }
+    int64_t size() const { return size_; }
+    std::string_view at(uint32_t offset) override {
+        if (!file_) return {};
+        if (offset >= first_ && offset - first_ < count_)
+            return std::string_view(buffer_.data() + (offset - first_), count_ - (offset - first_));
+        first_ = offset;
+        count_ = readDirect(offset, buffer_.data(), buffer_.size());
+        return std::string_view(buffer_.data(), count_);
+    }
+    size_t readDirect(uint32_t offset, void* out, size_t count) override {
+        if (!file_ || offset >= size_ || !file_->seek(offset)) return 0;
+        count = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), size_ - offset));
+        return file_->read(out, count);
+    }
+
+private:
+    platform::DosFile* file_ = nullptr;
+    std::array<char, kTextBlockSize> buffer_{};
+    uint32_t first_ = 0;
+    size_t count_ = 0;
+    int64_t size_ = 0;
+};
+
+class Renderer : public msgbase::TextFormatter {
+public:
+    bool formatText(msgbase::MailPacket& packet) override {
+        packet.facts.clear();
+        PacketTextSource source(packet);
+        FormatResult r = formatMessageText(source, packet.textOffset(), packet.textLength(),
+                                           currentFormatSettings(packet), packet.lines, packet.facts);
+        if (r.subject_found) setFieldText(msgbase::currentHeader().subject, r.subject);
+        return r.ok;
+    }
+    std::string textLine(msgbase::MailPacket& packet, int i) override {
+        PacketTextSource source(packet);
+        return messageTextLine(source, packet.lines, i, currentFormatSettings(packet));
+    }
+    bool formatReplyText(msgbase::MailPacket& packet) override {
+        packet.closeReplyText();
+        packet.lines.count = 0;
+        reply_packet_ = nullptr;
+        reply_source_.attach(nullptr);
+        if (replyTextPath().empty() ||
+            !packet.reply_text_file.open(replyTextPath(), platform::OpenMode::Read))
+            return false;
+        packet.reply_text_open = true;
+        reply_packet_ = &packet;
+        reply_source_.attach(&packet.reply_text_file);
+        uint32_t length = static_cast<uint32_t>(
+            std::min<int64_t>(reply_source_.size(), std::numeric_limits<uint32_t>::max()));
+        formatReplyLines(reply_source_, length, currentFormatSettings(packet), packet.lines);
+        return true;
+    }
+    std::string replyTextLine(msgbase::MailPacket& packet, int i) override {
+        if (!packet.reply_text_open || reply_packet_ != &packet) return {};
+        return replyLine(reply_source_, packet.lines, i, currentFormatSettings(packet));
+    }
+
+private:
+    msgbase::MailPacket* reply_packet_ = nullptr;
+    ReplyFileSource reply_source_;
+};
+
+std::string& replyPathStore() {
+    static std::string path;
+    return path;
+}
+
+}  // namespace
+
+RenderOptions& renderOptions() {
+    static RenderOptions options;
+    return options;
+}
+
+uint8_t reformatMode() { return frame::config().justify_mode; }
+void setReformatMode(uint8_t mode) { frame::config().justify_mode = mode; }
+
+FormatSettings currentFormatSettings(const msgbase::MailPacket& packet) {
+    FormatSettings s;
+    s.family = packet.family();
+    s.text_width = packet.info.text_width;
+    s.screen_columns = platform::video().width;
+    s.reformat_mode = reformatMode();
+    s.soft_cr_normal = frame::prefYes(frame::effectivePreferences().read_flags, frame::RF_SOFT_CR_NORMAL);
+    s.show_kludges = renderOptions().show_kludges;
+    s.rot13 = renderOptions().rot13;
+    return s;
+}
+
+FormatResult formatMessageText(TextSource& source, uint32_t offset, uint32_t length,
+                               const FormatSettings& settings, LineTable& lines, TextFacts& facts) {
+    FormatResult result;
+    facts.clear();
+    lines.count = 0;
+    lines.start[0] = offset;
+    lines.length[0] = 0;
+    uint64_t end = static_cast<uint64_t>(offset) + length;
+    if (end > std::numeric_limits<uint32_t>::max()) end = std::numeric_limits<uint32_t>::max();
+    uint32_t begin = offset;
+    if (settings.family == msgbase::FAMILY_BLUEWAVE && length > 0) {
+        std::string_view first = source.at(offset);
+        if (first.empty() || first[0] != ' ') return result;
+        ++begin;
+    }
+    LineBuilder builder(source, settings, lines, &facts, false);
+    builder.run(begin, static_cast<uint32_t>(end));
+    result.ok = true;
+    result.subject_found = builder.subjectFound();
+    result.subject = builder.subject();
+    return result;
+}
+
+std::string messageTextLine(TextSource& source, const LineTable& lines, int i,
+                            const FormatSettings& settings) {
+    std::string bytes = readLineBytes(source, lines, i);
+    std::string line;
+    line.reserve(bytes.size());
+    bool qwk = settings.family == msgbase::FAMILY_QWK;
+    for (char ch : bytes) {
+        auto c = static_cast<uint8_t>(ch);
+        if (c == kLineFeed) continue;
+        if (c == kCarriageReturn) {
+            line.push_back(' ');
+        } else if (c == kSoftBreak && !settings.soft_cr_normal) {
+            continue;
+        } else if (qwk && c == kQwkLineEnd) {
+            line.push_back(' ');
+        } else {
+            line.push_back(ch);
+        }
+    }
+    line = trimRight(std::move(line));
+    if (settings.rot13) applyRot13(line);
+    return line;
+}
+
+void formatReplyLines(TextSource& source, uint32_t length, const FormatSettings& settings,
+                      LineTable& lines) {
+    LineBuilder builder(source, settings, lines, nullptr, true);
+    builder.run(0, length);
+}
+
+std::string replyLine(TextSource& source, const LineTable& lines, int i, const FormatSettings& settings) {
+    std::string bytes = readLineBytes(source, lines, i);
+    std::string line;
+    line.reserve(bytes.size());
+    for (char ch : bytes) {
+        auto c = static_cast<uint8_t>(ch);
+        if (c == kLineFeed || (c == kSoftBreak && !settings.soft_cr_normal)) continue;
+        line.push_back(ch);
+    }
+    // Spaces before a dropped soft break would otherwise count as the
+    // line's own when it is justified.
+    line = trimRight(std::move(line));
+    if (settings.rot13) applyRot13(line);
+    return line;
+}
+
+void applyRot13(std::string& line) {
+    if (!line.empty() && static_cast<uint8_t>(line[0]) == kKludgeByte) return;
+    if (line.size() >= 5 && line.compare(0, 4, "--- ") == 0) return;
+    if (line.size() >= 10 && line.compare(0, kOriginPrefix.size(), kOriginPrefix) == 0) return;
+    for (char& c : line) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>('A' + (c - 'A' + 13) % 26);
+        else if (c >= 'a' && c <= 'z')
+            c = static_cast<char>('a' + (c - 'a' + 13) % 26);
+    }
+}
+
+void installTextRenderer() {
+    static Renderer renderer;
+    msgbase::setTextFormatter(&renderer);
+}
+
+void setReplyTextPath(const std::string& path) { replyPathStore() = path; }
+const std::string& replyTextPath() { return replyPathStore(); }
+
+}  // namespace quillon::reader
