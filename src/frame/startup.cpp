@@ -12,6 +12,8 @@
 #include "frame/programs.h"
 #include "frame/video_mode.h"
 #include "platform/console.h"
+#include "platform/data_files.h"
+#include "platform/dos_files.h"
 #include "platform/fixed_text.h"
 #include "platform/video_mode.h"
 #include "ui/menu.h"
@@ -56,6 +58,7 @@ void endProgram() {
 int runQuillon(const std::vector<std::string>& args) {
     FrameState& st = frameState();
     st = FrameState{};
+    platform::setStartDirectory(platform::currentDirectory());
 
     // The open-file limit of the host is far above what the reader needs.
     ui::screen().idle_enabled = false;
