@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "frame/config_record.h"
 #include "platform/dos_files.h"
 #include "platform/fixed_text.h"
 
@@ -18,7 +19,7 @@ struct PreferenceState {
     std::string current_area;
     std::string packet;
     std::string open_packet;
-    std::string data_dir;
+    std::optional<std::string> data_dir;  // set for tests; else the configuration's
     AreaOverrideTargets override_targets;
     uint64_t reads = 0;
 
@@ -155,7 +156,11 @@ void setOpenPacketIdentifier(std::string_view identifier) {
 const std::string& openPacketIdentifier() { return state().open_packet; }
 
 void setPreferenceDataDirectory(std::string_view dir) { state().data_dir = std::string(dir); }
-const std::string& preferenceDataDirectory() { return state().data_dir; }
+
+std::string preferenceDataDirectory() {
+    const PreferenceState& s = state();
+    return s.data_dir ? *s.data_dir : fieldText(config().data_dir);
+}
 
 AreaOverrideTargets& areaOverrideTargets() { return state().override_targets; }
 
@@ -167,7 +172,7 @@ void resetPreferenceState() {
 }
 
 std::string preferenceFilePath(int level) {
-    const std::string dir = platform::normalizePath(state().data_dir);
+    const std::string dir = platform::normalizePath(preferenceDataDirectory());
     if (level == PREF_LEVEL_DEFAULT) return platform::joinPath(dir, "DEFAULT.INI");
     // The identifier comes from a packet: it must name one file in the
     // data directory and nothing else.

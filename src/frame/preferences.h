@@ -148,10 +148,10 @@ void setPreferencePacket(std::string_view identifier);
 void setOpenPacketIdentifier(std::string_view identifier);
 const std::string& openPacketIdentifier();
 
-// The data directory ("Data files") the preference files live in. Until it
-// is set, the current directory.
+// The data directory ("Data files") the preference files live in: the
+// configuration's data_dir, unless another one was set (tests).
 void setPreferenceDataDirectory(std::string_view dir);
-const std::string& preferenceDataDirectory();
+std::string preferenceDataDirectory();
 
 // Saving to several areas at once, for the area picker of the preference
 // editor: while active, savePreferenceLevel() at the area level writes the

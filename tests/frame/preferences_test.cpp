@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "frame/config_record.h"
 #include "platform/fixed_text.h"
 #include "support/test_paths.h"
 
@@ -372,6 +373,21 @@ TEST_F(PreferencesTest, ReadPreferenceLevelFallbacks) {
     expected = packet;
     markAllInherited(expected);
     EXPECT_EQ(bytesOf(effectivePreferences()), bytesOf(expected));
+}
+
+TEST_F(PreferencesTest, FilesLiveInTheConfiguredDataDirectory) {
+    const ConfigRecord saved = config();
+    resetPreferenceState();  // no directory of its own: the configuration's
+    setFieldText(config().data_dir, dir.path().string() + "\\DATA\\");
+    PreferenceRecord def = builtin();
+    def.quote_style = 1;
+    writeFile(dir / "DATA" / "DEFAULT.INI", bytesOf(def));
+    selectPreferences();
+    EXPECT_EQ(effectivePreferences().quote_style, 1);
+    setPreferencePacket("MYBBS");
+    savePreferenceLevel(PREF_LEVEL_PACKET);
+    EXPECT_TRUE(std::filesystem::exists(dir / "DATA" / "MYBBS.INI"));
+    config() = saved;
 }
 
 TEST_F(PreferencesTest, FileNamesAreFoundWhateverTheirCase) {
