@@ -133,6 +133,9 @@ private:
             return true;
         }
         int j = raw_len_ - 1;
+        // A subject line is cut hard: breaking it at its first space would
+        // leave nothing of the subject on the line it is taken from.
+        if (subject_line_) j = 0;
         while (j >= 1 && raw_[j] != ' ') --j;
         if (j >= 1) {
             // The words after the space move to the next line, together with
@@ -168,7 +171,10 @@ private:
             reflow_ = false;
         }
         if (len == 10) {
-            if (first_line_ && rawStarts(kSubjectPrefix)) reflow_ = false;
+            if (first_line_ && rawStarts(kSubjectPrefix)) {
+                reflow_ = false;
+                subject_line_ = true;
+            }
             if (rawStarts(kOriginPrefix)) {
                 origin_seen_ = true;
                 reflow_ = false;
@@ -305,6 +311,7 @@ private:
         raw_len_ = 0;
         skipped_ = 0;
         first_line_ = false;
+        subject_line_ = false;
         if (at_cr) {
             seen_by_ = false;
             source_kludge_ = false;
@@ -353,6 +360,7 @@ private:
     bool source_kludge_ = false;
     bool source_subject_ = false;
     bool first_line_ = true;     // no display line of the text ended yet
+    bool subject_line_ = false;  // the first display line is a subject line
     bool first_segment_ = true;  // the line is the first piece of its source line
     bool stopped_ = false;
     int last_non_blank_ = 0;
