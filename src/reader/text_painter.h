@@ -1,0 +1,71 @@
+#pragma once
+// The line painter of the message window: one display line of a message
+// or reply on one screen row, in the colour of its kind (text, quote,
+// tagline, tear line, origin line, kludge line), placed at the left margin
+// when it reflows, widened to the text width in justify mode, and with the
+// active search words highlighted.
+//
+// Every cell it writes lies on the given row of the screen model: a line
+// longer than the row is cut at the right edge.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillon::reader {
+
+// Colour slots of the message window.
+constexpr int kSlotSearchHit = 101;
+constexpr int kSlotMessageText = 102;
+constexpr int kSlotQuote = 103;
+constexpr int kSlotTagline = 104;
+constexpr int kSlotTearLine = 105;
+constexpr int kSlotOriginLine = 106;
+constexpr int kSlotKludgeLine = 107;
+
+enum class LineKind { Text, Quote, Tear, Tagline, Origin, Kludge };
+
+// The kind of a display line (first match wins: quote, tear, tagline,
+// origin, kludge, text). Only Text reflows.
+LineKind classifyLine(std::string_view line);
+int lineColourSlot(LineKind kind);
+
+// Justify mode: the line widened to the text width by spreading extra
+// spaces over its spaces, the first ones getting one more; unchanged when
+// it has no space, is not shorter than the width, or would need more than
+// four extra spaces at each space.
+std::string justifyLine(std::string_view line, int text_width);
+
+// A search text and its option letters ("!" whole words, "@" case
+// sensitive, "F", "T", "S", "X": leave out From, To, Subject, text).
+struct SearchWord {
+    std::string text;
+    std::string options;
+};
+// The search words the reader's active search highlights.
+std::vector<SearchWord>& activeSearchWords();
+
+// Position of the first match of pattern in text at or after `from`, or -1.
+// ignore_case compares upper-cased ASCII; whole_word lets a match start
+// only at the text's start or after a separator, and end only at the
+// text's end or before one (separators: bytes 0-47, 58-64, 91-96,
+// 123-126; bytes from 127 on are letters).
+int findText(std::string_view pattern, std::string_view text, bool ignore_case, bool whole_word,
+             size_t from = 0);
+
+// Cells of the line that the given words highlight (one flag per byte).
+// field is the option letter that leaves a word out ('X' for the text,
+// 'F', 'T', 'S' for the header fields).
+std::vector<bool> searchHits(std::string_view line, const std::vector<SearchWord>& words,
+                             char field = 'X');
+
+// Paints one row of the message window, translating the line through the
+// active inbound table first. search_hit: a search is active
+// and the current message is one of its hits; the active search words are
+// then highlighted instead of justifying the line. The column, the width
+// and the mode come from the configured left margin, the open packet's
+// text width and the reformat mode.
+void drawTextLine(const std::string& line, int row, bool search_hit);
+
+}  // namespace quillon::reader
