@@ -97,9 +97,25 @@ std::string BlueWaveBuilder::write(const fs::path& dir) const {
 
 // --- streaming ----------------------------------------------------------------
 
+namespace {
+
+// Everything of a builder but its areas (which may be large).
+BlueWaveBuilder withoutAreas(const BlueWaveBuilder& b) {
+    BlueWaveBuilder copy(b.identifier);
+    copy.user_name = b.user_name;
+    copy.alias = b.alias;
+    copy.sysop_name = b.sysop_name;
+    copy.bbs_name = b.bbs_name;
+    copy.header = b.header;
+    copy.raw_packet_id = b.raw_packet_id;
+    copy.lower_case_names = b.lower_case_names;
+    return copy;
+}
+
+}  // namespace
+
 BlueWaveStreamWriter::BlueWaveStreamWriter(const fs::path& dir, const BlueWaveBuilder& settings)
-    : dir_(dir), settings_(settings) {
-    settings_.areas.clear();
+    : dir_(dir), settings_(withoutAreas(settings)) {
     fs::create_directories(dir_);
     fti_buffer_.resize(1 << 20);
     dat_buffer_.resize(1 << 20);
