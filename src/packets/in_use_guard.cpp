@@ -1,0 +1,67 @@
+#include "packets/in_use_guard.h"
+
+#include "frame/config_record.h"
+#include "platform/dos_files.h"
+#include "platform/fixed_text.h"
+#include "ui/dialogs.h"
+#include "ui/screen.h"
+#include "ui/texts.h"
+
+namespace quillon::packets {
+
+namespace {
+
+// Renames path to probe_name in the same directory and back. False when
+// either rename is refused.
+bool renameAndBack(const std::string& path, const std::string& probe_name) {
+    const std::string probe = platform::joinPath(platform::dirName(path), probe_name);
+    if (!platform::renameFile(path, probe)) return false;
+    return platform::renameFile(probe, path);
+}
+
+void showInUseBox(int first_text) {
+    ui::MessageBox box;
+    box.lines = {ui::lang(first_text), ui::lang(32)};
+    box.stress_line = 1;
+    ui::ScreenGuard guard;
+    ui::drawMessageBox(box, false);
+    ui::waitAnyKey();
+}
+
+}  // namespace
+
+bool workPathInUse(const std::string& work_dir) {
+    const std::string path = platform::findCaseless(platform::normalizePath(work_dir), "~RESTART.QLN");
+    if (path.empty()) return false;
+    return !renameAndBack(path, kRestartProbeName);
+}
+
+bool replyWorkPathInUse(const std::string& reply_work_dir) {
+    const std::string dir = platform::normalizePath(reply_work_dir);
+    const auto stores = platform::findFiles(dir, "*.UPL");
+    if (stores.empty()) return false;
+    return !renameAndBack(platform::joinPath(dir, stores.front().name), kReplyStoreProbeName);
+}
+
+WorkPathsState checkWorkPaths(const std::string& work_dir, const std::string& reply_work_dir) {
+    if (workPathInUse(work_dir)) return WorkPathsState::WorkPathInUse;
+    if (replyWorkPathInUse(reply_work_dir)) return WorkPathsState::ReplyWorkPathInUse;
+    return WorkPathsState::Free;
+}
+
+bool workPathsFree() {
+    const auto& cfg = frame::config();
+    switch (checkWorkPaths(fieldText(cfg.work_dir), fieldText(cfg.reply_work_dir))) {
+        case WorkPathsState::Free:
+            return true;
+        case WorkPathsState::WorkPathInUse:
+            showInUseBox(33);
+            return false;
+        case WorkPathsState::ReplyWorkPathInUse:
+            showInUseBox(34);
+            return false;
+    }
+    return false;
+}
+
+}  // namespace quillon::packets

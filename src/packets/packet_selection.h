@@ -1,0 +1,50 @@
+#pragma once
+// What the packet list hands to the opening of a packet: the browse
+// directory, the packet file name, its packet record and whether it is the
+// reopening of an interrupted packet. One program-wide instance, filled by
+// the packet list right before it calls the open-packet handler.
+//
+// The opening and closing code installs its handlers here, so that the
+// packet list does not depend on it.
+
+#include <functional>
+#include <string>
+
+#include "packets/archiver.h"
+#include "packets/packet_record.h"
+
+namespace quillon::packets {
+
+struct PacketSelection {
+    std::string browse_dir;  // host path ending in "/"
+    std::string file_name;   // name, dot, extension
+    std::string identifier;  // file_name without its extension, at most 8 characters
+    PacketRecord record{};   // all zero for a packet without a record
+    bool restart = false;    // reopening an interrupted packet
+    // Only for a restart: what the restart file saved.
+    ArchiverType archiver_type = ArchiverType::Aux;
+    bool reply_packet_settled = false;
+};
+
+PacketSelection& packetSelection();
+
+// The identifier a packet file name gives: the name cut at its last dot,
+// at most 8 characters.
+std::string identifierFromFileName(const std::string& file_name);
+
+// Opens the packet of packetSelection() and returns when it has been
+// closed again. Installed by the opening and closing code.
+using OpenPacketHandler = std::function<void(PacketSelection&)>;
+void setOpenPacketHandler(OpenPacketHandler handler);
+// Calls the handler with packetSelection(); without one nothing happens.
+void openSelectedPacket();
+
+// Reply-only mode for the packet of this identifier (the name chosen in
+// the "Select mail packet" list). Installed by the opening and closing
+// code.
+using ReplyOnlyHandler = std::function<void(const std::string& identifier)>;
+void setReplyOnlyHandler(ReplyOnlyHandler handler);
+// Calls the handler; without one nothing happens.
+void runReplyOnlyMode(const std::string& identifier);
+
+}  // namespace quillon::packets
