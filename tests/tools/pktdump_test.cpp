@@ -1,0 +1,129 @@
+// quillon-pktdump run on packets the builder writes: the whole dump of a
+// small packet, and the failure of a packet that cannot be opened.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+
+#include "msgbase/bluewave_records.h"
+#include "support/bluewave_builder.h"
+#include "support/test_paths.h"
+
+namespace quillon::testing {
+namespace {
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::filesystem::path toolPath() { return binaryDir() / "tools" / "quillon-pktdump"; }
+
+RunResult runTool(const std::string& args, const TempDir& scratch) {
+    RunResult r;
+    std::filesystem::path err_file = scratch / "stderr.txt";
+    std::string command = "'" + toolPath().string() + "' " + args + " 2>'" + err_file.string() + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return r;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) r.out.append(buf.data(), n);
+    int status = pclose(pipe);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.err = readFile(err_file);
+    return r;
+}
+
+class PktDump : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(std::filesystem::exists(toolPath()))
+            << "build quillon-pktdump first: " << toolPath();
+    }
+    TempDir packet_dir;
+    TempDir scratch;
+};
+
+TEST_F(PktDump, DumpsAreasMessagesAndDisplayLines) {
+    BlueWaveBuilder b("TESTBBS");
+    b.area("1", "LOCAL", "Local chat")
+        .message("Ann", "All", "Hello", "First line\r\nSecond line\r\n")
+        .message("Bob", "John Doe", "Re: Hello",
+                 "\x01MSGID: 1:2/3 abcd\r\x01" "CHRS: IBMPC 2\rHi Ann,\r" + std::string(76, 'w') +
+                     " tail\r\r--- Editor\r * Origin: Test (1:2/3)\rSEEN-BY: 1/2\r",
+                 msgbase::MF_PRIVATE);
+    b.area("2", "NETMAIL", "Netmail", 0x0001 | 0x0008 | 0x0010 | 0x0020);
+    b.area("3", "EMPTY", "Nothing indexed").indexed = false;
+    b.write(packet_dir.path());
+
+    RunResult r = runTool("'" + packet_dir.path().string() + "'", scratch);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, R"(packet "TESTBBS"
+family 1
+user "John Doe"
+alias "Johnny"
+sysop "Sam Sysop"
+bbs "Test Board"
+areas 3
+area 1: number "1" tag "LOCAL" title "Local chat" flags 0x0029 attributes 0x0004 total 2 personal 1 unread 2
+  message 1: number 1 from "Ann" to "All" subject "Hello" date "01 Jan 24  12:00" private 0 status 0x0000
+    lines 2
+    |First line
+    |Second line
+  message 2: number 2 from "Bob" to "John Doe" subject "Hello" date "01 Jan 24  12:00" private 1 status 0x0004
+    facts: charset "IBMPC" msgid "1:2/3 abcd" intl "" point 0
+    lines 6
+    |Hi Ann,
+    |wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww
+    |tail
+    |
+    |--- Editor
+    | * Origin: Test (1:2/3)
+area 2: number "2" tag "NETMAIL" title "Netmail" flags 0x0039 attributes 0x000C total 0 personal 0 unread 0
+area 3: number "3" tag "EMPTY" title "Nothing indexed" flags 0x0029 attributes 0x0004 total 0 personal 0 unread 0
+)");
+    // The status file the reader keeps was created beside the packet.
+    EXPECT_TRUE(std::filesystem::exists(packet_dir / "TESTBBS.XTI"));
+}
+
+TEST_F(PktDump, EscapesBytesOutsidePrintableAscii) {
+    BlueWaveBuilder b("ESC");
+    b.area("1", "LOCAL", "Caf\x82").message("J\x94rg", "All", "Back\\slash", "\x84hnlich\r");
+    b.write(packet_dir.path());
+    RunResult r = runTool("'" + packet_dir.path().string() + "'", scratch);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(R"(title "Caf\x82")"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(R"(from "J\x94rg")"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(R"(subject "Back\x5Cslash")"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("    |\\x84hnlich\n"), std::string::npos) << r.out;
+}
+
+TEST_F(PktDump, FailedOpenReportsTheResult) {
+    BlueWaveBuilder b("BROKEN");
+    b.area("1", "LOCAL", "Local").message("A", "B", "C", "D\r");
+    b.write(packet_dir.path());
+    std::filesystem::remove(packet_dir / b.fileName("FTI"));
+    RunResult r = runTool("'" + packet_dir.path().string() + "'", scratch);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("result 1: a packet file is missing or unreadable"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+}
+
+TEST_F(PktDump, DirectoryWithoutPacket) {
+    RunResult r = runTool("'" + packet_dir.path().string() + "'", scratch);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("no area file"), std::string::npos) << r.err;
+    RunResult usage = runTool("", scratch);
+    EXPECT_EQ(usage.status, 2);
+}
+
+}  // namespace
+}  // namespace quillon::testing

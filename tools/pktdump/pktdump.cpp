@@ -1,0 +1,167 @@
+// quillon-pktdump: prints an unpacked mail packet as the reader's message
+// base sees it, deterministically, for tests and for looking at packets
+// from other systems.
+//
+//   quillon-pktdump [--family N] [--id IDENTIFIER] DIRECTORY
+//
+// Without --id the packet is the one area file ("*.INF") in the directory;
+// the family defaults to Blue Wave (1; 2 Hippo, 3 OMEN, 4 QWK when their
+// families are built in). Opening creates the status file when the packet
+// has none, as the reader does. Texts are shown as the renderer gives them
+// at 80 columns with reformatting off, under the built-in preferences (so
+// subjects lose a leading "Re:"); bytes outside printable ASCII are written
+// as \xHH.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "frame/config_record.h"
+#include "frame/preferences.h"
+#include "msgbase/packet.h"
+#include "platform/console.h"
+#include "platform/dos_files.h"
+#include "platform/fixed_text.h"
+#include "reader/text_renderer.h"
+
+using namespace quillon;
+
+namespace {
+
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (char ch : text) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c >= 0x7F || c == '\\') {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+std::string quoted(const std::string& text) { return "\"" + escaped(text) + "\""; }
+
+const char* openFailureReason(int result) {
+    switch (result) {
+        case msgbase::OPEN_FILE_ERROR: return "a packet file is missing or unreadable";
+        case msgbase::OPEN_NO_MEMORY: return "out of memory, or the family is not available";
+        case msgbase::OPEN_STATUS_CREATE: return "the status file cannot be created";
+        case msgbase::OPEN_STATUS_WRITE: return "the status file cannot be written";
+        default: return "the packet cannot be opened";
+    }
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: quillon-pktdump [--family N] [--id IDENTIFIER] DIRECTORY\n");
+    return 2;
+}
+
+void dumpMessage(msgbase::MailPacket& packet, int n) {
+    if (!packet.loadMessage(n)) {
+        std::printf("  message %d: cannot be loaded\n", n);
+        return;
+    }
+    const msgbase::MessageHeader& h = msgbase::currentHeader();
+    uint16_t status = packet.readStatus(n);
+    std::string from = fieldText(h.from), to = fieldText(h.to), date = fieldText(h.date);
+    bool is_private = h.is_private != 0;
+    uint32_t number = h.number;
+    bool formatted = packet.formatText();
+    // A subject line in the text replaces the subject: show the result.
+    std::string subject = fieldText(msgbase::currentHeader().subject);
+    std::printf("  message %d: number %u from %s to %s subject %s date %s private %d status 0x%04X\n", n,
+                number, quoted(from).c_str(), quoted(to).c_str(), quoted(subject).c_str(),
+                quoted(date).c_str(), is_private ? 1 : 0, status);
+    if (!formatted) {
+        std::printf("    (the text cannot be formatted)\n");
+        return;
+    }
+    const msgbase::TextFacts& f = packet.facts;
+    if (!f.charset.empty() || !f.msgid.empty() || !f.intl.empty() || f.origin_point != 0)
+        std::printf("    facts: charset %s msgid %s intl %s point %d\n", quoted(f.charset).c_str(),
+                    quoted(f.msgid).c_str(), quoted(f.intl).c_str(), f.origin_point);
+    int count = packet.lines.count;
+    std::printf("    lines %d\n", count);
+    for (int i = 1; i <= count; ++i) std::printf("    |%s\n", escaped(packet.textLine(i)).c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int family = msgbase::FAMILY_BLUEWAVE;
+    std::string identifier;
+    std::string directory;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--family" && i + 1 < argc) {
+            family = std::atoi(argv[++i]);
+        } else if (arg == "--id" && i + 1 < argc) {
+            identifier = argv[++i];
+        } else if (!arg.empty() && arg[0] == '-') {
+            return usage();
+        } else if (directory.empty()) {
+            directory = arg;
+        } else {
+            return usage();
+        }
+    }
+    if (directory.empty() || family < 1 || family > 4) return usage();
+    directory = platform::normalizePath(directory);
+
+    if (identifier.empty()) {
+        std::vector<platform::DirEntry> inf = platform::findFiles(directory, "*.INF");
+        if (inf.size() != 1) {
+            std::fprintf(stderr, "quillon-pktdump: %s: %s\n", directory.c_str(),
+                         inf.empty() ? "no area file (*.INF) found" : "more than one area file; name one with --id");
+            return 1;
+        }
+        identifier = inf[0].name.substr(0, inf[0].name.rfind('.'));
+    }
+
+    // The reader's screen and settings the dump is made with.
+    platform::video().resize(80, 25);
+    frame::config().left_margin = 1;
+    frame::config().right_margin = 0;
+    reader::setReformatMode(0);
+    reader::renderOptions() = reader::RenderOptions{};
+    frame::setBuiltinPreferences(frame::effectivePreferences());
+    reader::installTextRenderer();
+
+    std::string base = platform::joinPath(directory, identifier) + ".";
+    msgbase::setPacketFamily(static_cast<uint8_t>(family));
+    int result = msgbase::openPacket(base, static_cast<uint8_t>(family));
+    if (result != 0) {
+        std::fprintf(stderr, "quillon-pktdump: cannot open %s: result %d: %s\n", base.c_str(), result,
+                     openFailureReason(result));
+        return 1;
+    }
+    msgbase::MailPacket& packet = *msgbase::openedPacket();
+    std::printf("packet %s\n", quoted(msgbase::packetIdentifier()).c_str());
+    std::printf("family %d\n", family);
+    std::printf("user %s\n", quoted(packet.info.user_name).c_str());
+    std::printf("alias %s\n", quoted(packet.info.alias).c_str());
+    std::printf("sysop %s\n", quoted(packet.info.sysop_name).c_str());
+    std::printf("bbs %s\n", quoted(packet.info.bbs_name).c_str());
+    int areas = packet.info.area_count;
+    std::printf("areas %d\n", areas);
+    for (int a = 1; a <= areas; ++a) {
+        msgbase::AreaRef area = packet.areaRecord(a);  // a copy: the window may move
+        uint16_t attributes = packet.areaAttributes(a);
+        int total = packet.messageCount(area);
+        int personal = packet.personalCount(area);
+        int unread = packet.unreadCount(area);
+        std::printf("area %d: number %s tag %s title %s flags 0x%04X attributes 0x%04X total %d personal %d unread %d\n",
+                    a, quoted(fieldText(area.area_number)).c_str(), quoted(fieldText(area.area_tag)).c_str(),
+                    quoted(fieldText(area.area_title)).c_str(), area.area_flags, attributes, total, personal,
+                    unread);
+        if (total == 0 || !packet.selectArea(area)) continue;
+        for (int n = 1; n <= total; ++n) dumpMessage(packet, n);
+    }
+    msgbase::closePacket();
+    return 0;
+}
