@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 
 #include "platform/fixed_text.h"
 #include "support/bluewave_builder.h"
@@ -775,6 +776,79 @@ TEST_F(BlueWaveTest, InconsistentFiles) {
         p.extractText(out.path().string());
         closePacket();
     }
+}
+
+// Random damage to a sound packet (fixed seeds): whatever the bytes say,
+// areas stay within the area file, counts within the header file and texts
+// within the text file.
+TEST_F(BlueWaveTest, RandomlyDamagedPackets) {
+    auto& a1 = b.area("1", "ONE", "One");
+    for (int i = 0; i < 40; ++i) a1.message("f", i % 3 ? "All" : "John Doe", "Re: S", std::string(i * 7, 'x'));
+    b.area("2", "TWO", "Two").indexed = false;
+    auto& a3 = b.area("3", "THREE", "Three");
+    for (int i = 0; i < 5; ++i) a3.message("f", "t", "s", "text\r");
+    std::string base_path = b.write(dir.path());
+    const char* exts[] = {"INF", "MIX", "FTI", "DAT", "XTI"};
+    std::map<std::string, std::string> sound;
+    for (const char* e : {"INF", "MIX", "FTI", "DAT"}) sound[e] = readFile(dir / (std::string("TESTBBS.") + e));
+    sound["XTI"] = std::string(90, '\0');
+    uint32_t seed = 12345;
+    auto rnd = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return n ? (seed >> 8) % n : 0;
+    };
+    int opened = 0, loaded_messages = 0;
+    for (int round = 0; round < 150; ++round) {
+        SCOPED_TRACE(round);
+        MessageBaseState::reset();
+        MessageBaseState::setStripRe(round % 2 == 0);
+        for (auto& [ext, bytes] : sound) {
+            std::string damaged = bytes;
+            int changes = int(rnd(6));
+            for (int c = 0; c < changes && !damaged.empty(); ++c) {
+                size_t at = rnd(uint32_t(damaged.size()));
+                // Favour the length fields of the area file header.
+                if (ext == "INF" && rnd(3) == 0) at = 976 + rnd(4);
+                damaged[at] = char(rnd(4) == 0 ? 0xFF : rnd(256));
+            }
+            if (rnd(8) == 0) damaged.resize(rnd(uint32_t(damaged.size() + 1)));
+            writeFile(dir / ("TESTBBS." + ext), damaged);
+        }
+        int rc = openPacket(base_path, FAMILY_BLUEWAVE);
+        ASSERT_TRUE(rc == OPEN_OK || rc == OPEN_FILE_ERROR) << rc;
+        if (rc != OPEN_OK) continue;
+        ++opened;
+        MailPacket& p = *openedPacket();
+        int64_t inf_size = int64_t(fs::file_size(dir / "TESTBBS.INF"));
+        ASSERT_TRUE(p.info.area_count == 0 ||
+                    int64_t(p.headerLength()) + int64_t(p.info.area_count) * p.areaRecordLength() <= inf_size);
+        uint32_t records = bw().headerFileRecords();
+        for (int a = 1; a <= p.info.area_count; ++a) {
+            int count = p.messageCount(p.areaRecord(a));
+            p.personalCount(p.areaRecord(a));
+            p.unreadCount(p.areaRecord(a));
+            if (!p.selectArea(p.areaRecord(a))) continue;
+            ASSERT_TRUE(count == 0 || int64_t(p.firstMessageIndex()) + count <= int64_t(records));
+            for (int n = 1; n <= count + 1; ++n) {
+                bool loaded = p.loadMessage(n);
+                if (n <= count) EXPECT_TRUE(loaded);
+                loaded_messages += loaded;
+                EXPECT_TRUE(p.textLength() == 0 ||
+                            int64_t(p.textOffset()) + p.textLength() <= p.textFileSize());
+                p.messageSubject(n);
+                p.messageFrom(n);
+                p.writeStatus(n, p.readStatus(n) | ST_READ);
+            }
+        }
+        p.findAreaByTag("NONE");
+        TempDir out;
+        p.extractText(out.path().string());
+        p.saveAreaFile((out / "COPY.INF").string());
+        closePacket();
+    }
+    // The damage must leave enough packets open to have tested anything.
+    EXPECT_GT(opened, 60);
+    EXPECT_GT(loaded_messages, 1000);
 }
 
 }  // namespace
