@@ -344,7 +344,9 @@ int MailPacket::indexOfArea(std::string_view area_number) {
     for (int r = 1; r <= info.area_count; ++r) {
         const IndexRecord* rec = indexRecord(r);
         if (!rec) break;
-        if (fieldText(rec->area_number) == area_number) {
+        // Compared in place: a long index file is scanned once per area.
+        std::string_view number(rec->area_number, strnlen(rec->area_number, sizeof rec->area_number));
+        if (number == area_number) {
             last_area_record_ = r;
             break;
         }
