@@ -1,0 +1,288 @@
+// The language and colour files the program ships with.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "frame/colour_file.h"
+#include "frame/language_file.h"
+#include "support/test_paths.h"
+#include "ui/texts.h"
+
+namespace quillon::frame {
+namespace {
+
+using testing::dataBuildDir;
+using testing::readFile;
+
+std::vector<std::string> shippedStrings(const char* name) {
+    return parseLanguageText(readFile(dataBuildDir() / name));
+}
+
+// How an installer counts the entries of a file: lines that are not empty,
+// after leading spaces, and do not start with ";".
+int installerEntryCount(const std::string& text) {
+    int count = 0;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t nl = text.find('\n', pos);
+        std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+        pos = nl == std::string::npos ? text.size() : nl + 1;
+        size_t first = line.find_first_not_of(' ');
+        if (first != std::string::npos && line[first] != ';' && line[first] != '\r') ++count;
+    }
+    return count;
+}
+
+std::vector<std::string> placeholders(const std::string& s) {
+    static const std::regex mark("%[-+ #0]*[0-9]*(\\.[0-9]+)?[hlL]*[diouxXcs%]");
+    std::vector<std::string> out;
+    for (auto it = std::sregex_iterator(s.begin(), s.end(), mark); it != std::sregex_iterator(); ++it)
+        out.push_back(it->str());
+    return out;
+}
+
+// Width on screen: the "~" of a labelled item takes no column.
+size_t shownWidth(const std::string& s) { return s.size() - std::count(s.begin(), s.end(), '~'); }
+
+const char* const kLanguageFiles[] = {"LANGUAGE.DAT", "language.eng", "language.fin"};
+
+TEST(ShippedLanguage, EveryFileHoldsAll275Strings) {
+    for (const char* name : kLanguageFiles) {
+        SCOPED_TRACE(name);
+        const std::string text = readFile(dataBuildDir() / name);
+        EXPECT_EQ(parseLanguageText(text).size(), 275u);
+        EXPECT_EQ(installerEntryCount(text), 275);
+        EXPECT_EQ(loadLanguageFile((dataBuildDir() / name).string()), LanguageLoad::Loaded);
+        for (int m = 1; m <= 12; ++m) {
+            SCOPED_TRACE(m);
+            EXPECT_EQ(monthAbbreviation(m).size(), 3u);
+        }
+        EXPECT_EQ(languageString(8), "");
+        EXPECT_NE(languageString(274), "");
+    }
+}
+
+TEST(ShippedLanguage, EnglishInstallerCopyIsTheShippedFile) {
+    EXPECT_EQ(readFile(dataBuildDir() / "LANGUAGE.DAT"), readFile(dataBuildDir() / "language.eng"));
+}
+
+TEST(ShippedLanguage, NoStringIsBlankOrMistakenForAComment) {
+    for (const char* name : kLanguageFiles) {
+        SCOPED_TRACE(name);
+        const std::vector<std::string> s = shippedStrings(name);
+        for (size_t k = 0; k < s.size(); ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_NE(s[k].find_first_not_of(' '), std::string::npos);
+            EXPECT_NE(s[k][0], ';');
+        }
+    }
+}
+
+TEST(ShippedLanguage, FinnishKeepsThePlaceholdersOfEveryString) {
+    const std::vector<std::string> en = shippedStrings("LANGUAGE.DAT");
+    const std::vector<std::string> fi = shippedStrings("language.fin");
+    ASSERT_EQ(en.size(), fi.size());
+    int with_placeholders = 0;
+    for (size_t k = 0; k < en.size(); ++k) {
+        SCOPED_TRACE(std::to_string(k) + ": " + en[k]);
+        EXPECT_EQ(placeholders(fi[k]), placeholders(en[k]));
+        if (!placeholders(en[k]).empty()) ++with_placeholders;
+        // Only labelled items carry the hot-key mark, in both languages.
+        EXPECT_EQ(fi[k].find('~') != std::string::npos, en[k].find('~') != std::string::npos);
+    }
+    EXPECT_GT(with_placeholders, 10);
+}
+
+TEST(ShippedLanguage, FinnishIsInTheScreenCharacterSet) {
+    const std::vector<std::string> fi = shippedStrings("language.fin");
+    EXPECT_EQ(fi[0], "P\x84\x84valikko");  // ä is 0x84 in code page 437
+}
+
+// Widths the screens leave for a string.
+struct Limit {
+    int first, last;
+    size_t width;
+    const char* why;
+};
+const Limit kLimits[] = {
+    {0, 4, 68, "main menu window"},
+    {9, 9, 70, "packet list title"},
+    {10, 10, 73, "packet list header, columns 5-77"},
+    {11, 11, 29, "packet menu title"},
+    {12, 18, 29, "packet menu items, columns 42-70"},
+    {39, 39, 29, "packet information title"},
+    {40, 46, 11, "packet information labels, columns 6-16"},
+    {47, 47, 18, "packet information value, columns 18-35"},
+    {62, 62, 72, "reading area list caption"},
+    {68, 68, 9, "outbound heading, columns 3-11"},
+    {70, 71, 12, "outbound headings, 12 columns"},
+    {98, 98, 30, "reply-mark box, 30 columns inside"},
+    {99, 99, 57, "pick list caption, columns 5-61"},
+    {100, 100, 15, "area tag caption"},
+    {101, 101, 73, "netmail list heading"},
+    {106, 107, 6, "tagline dialog labels beside a 68-column field"},
+    {204, 204, 29, "reply-only menu title"},
+    {205, 209, 29, "reply-only menu items"},
+    {214, 214, 74, "packet-not-found window"},
+    {246, 246, 5, "tagline list file label, columns 5-9"},
+    {247, 247, 7, "key name"},
+    {249, 249, 7, "key name"},
+    {251, 251, 7, "key name"},
+    {253, 253, 7, "key name"},
+    {255, 255, 7, "key name"},
+    {257, 257, 7, "key name"},
+    {248, 248, 13, "key help, columns 14-26"},
+    {250, 250, 13, "key help, columns 14-26"},
+    {252, 252, 14, "key help, columns 36-49"},
+    {254, 254, 14, "key help, columns 36-49"},
+    {256, 256, 18, "key help, columns 59-76"},
+    {258, 258, 18, "key help, columns 59-76"},
+    {263, 263, 57, "search dialog title"},
+    {264, 264, 48, "search heading, columns 22-69"},
+    {266, 269, 57, "search explanations from column 12"},
+    {272, 272, 59, "search dialog bottom line"},
+};
+
+TEST(ShippedLanguage, StringsFitTheirPlaces) {
+    for (const char* name : kLanguageFiles) {
+        SCOPED_TRACE(name);
+        const std::vector<std::string> s = shippedStrings(name);
+        ASSERT_EQ(s.size(), 275u);
+        for (const Limit& l : kLimits)
+            for (int k = l.first; k <= l.last; ++k) {
+                SCOPED_TRACE(std::to_string(k) + " " + l.why + ": " + s[k]);
+                EXPECT_LE(shownWidth(s[k]), l.width);
+            }
+        // Rows 16 and 17 of the search dialog share 58 columns between an
+        // explanation and a key text on the right.
+        size_t right = std::max(s[270].size(), s[271].size());
+        EXPECT_LE(s[266].size() + 1 + right, 58u);
+        EXPECT_LE(s[267].size() + 1 + right, 58u);
+        for (int k = 0; k < 275; ++k) EXPECT_LE(s[k].size(), 80u);
+    }
+}
+
+// Labelled items shown together: one "~" each, the hot keys distinct.
+struct HotKeyGroup {
+    std::vector<int> strings;
+    const char* where;
+    const char* refused;  // letters the screen uses otherwise
+};
+const HotKeyGroup kGroups[] = {
+    {{1, 2, 3, 4}, "main menu", ""},
+    {{6, 7}, "quit question", ""},
+    {{12, 13, 14, 15, 16, 17, 18}, "packet menu", ""},
+    {{30, 31}, "delete dialog", ""},
+    {{49, 50, 51, 52, 240}, "close dialog", "J"},
+    {{59, 60, 61}, "old reply packet", ""},
+    // Ctrl + letter: H, I, J and M are Backspace, Tab, line feed and Enter.
+    {{137, 138, 139, 140, 141, 142, 143}, "netmail attributes", "HIJM"},
+    // Alt + letter: Alt-A picks the area, Alt-J opens the shell.
+    {{145, 146, 147, 148, 149, 150, 151, 152, 153}, "composer options", "AJ"},
+    {{160, 161, 162, 163}, "menu after editing", ""},
+    {{185, 186, 187, 188}, "PGP options", "J"},
+    {{205, 206, 207, 208, 209}, "reply-only menu", ""},
+    {{221, 222, 223, 224, 225, 226}, "door settings", ""},
+    {{227, 228, 229, 230, 231, 232}, "offline configuration menu", ""},
+    {{236, 237, 238, 239}, "filter menu", ""},
+    {{116}, "save dialog", "J"},
+    {{245}, "tagline typing", "J"},
+    {{265}, "search dialog", "J"},
+};
+
+TEST(ShippedLanguage, HotKeysAreMarkedOnceAndDistinctInEveryGroup) {
+    for (const char* name : kLanguageFiles) {
+        SCOPED_TRACE(name);
+        const std::vector<std::string> s = shippedStrings(name);
+        for (const HotKeyGroup& g : kGroups) {
+            SCOPED_TRACE(g.where);
+            std::set<char> keys;
+            for (int k : g.strings) {
+                SCOPED_TRACE(s[k]);
+                ASSERT_EQ(std::count(s[k].begin(), s[k].end(), '~'), 1);
+                size_t mark = s[k].find('~');
+                ASSERT_LT(mark + 1, s[k].size());
+                char key = static_cast<char>(std::toupper(static_cast<unsigned char>(s[k][mark + 1])));
+                EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(key)));
+                EXPECT_EQ(std::string(g.refused).find(key), std::string::npos);
+                EXPECT_TRUE(keys.insert(key).second) << "hot key " << key << " used twice";
+            }
+        }
+    }
+}
+
+TEST(ShippedLanguage, YesNoLettersMatchTheirQuestions) {
+    struct Case {
+        int letters;
+        int question;  // -1: no question text shows them
+    };
+    const Case cases[] = {{37, 36}, {84, 82}, {132, -1}, {174, 173}, {243, -1}};
+    for (const char* name : kLanguageFiles) {
+        SCOPED_TRACE(name);
+        const std::vector<std::string> s = shippedStrings(name);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.letters);
+            const std::string& yn = s[c.letters];
+            ASSERT_EQ(yn.size(), 2u);
+            EXPECT_NE(yn[0], yn[1]);
+            EXPECT_TRUE(std::isupper(static_cast<unsigned char>(yn[0])));
+            EXPECT_TRUE(std::isupper(static_cast<unsigned char>(yn[1])));
+            if (c.question >= 0) {
+                std::string prompt = std::string("(") + yn[0] + "/" +
+                                     static_cast<char>(std::tolower(static_cast<unsigned char>(yn[1]))) + ")";
+                EXPECT_NE(s[c.question].find(prompt), std::string::npos) << s[c.question];
+            }
+        }
+    }
+}
+
+TEST(ShippedColours, AllSlotsLoad) {
+    const std::string text = readFile(dataBuildDir() / "COLORS.CFG");
+    ColourTable slots{};
+    EXPECT_EQ(parseColourText(text, slots), 120u);
+    EXPECT_EQ(installerEntryCount(text), 120);
+    EXPECT_EQ(loadColourFile((dataBuildDir() / "COLORS.CFG").string()), ColourLoad::Loaded);
+    EXPECT_EQ(ui::colour(119), slots[119]);
+    // No line that only a tab holds: the installer would count it.
+    EXPECT_EQ(text.find("\n\t\n"), std::string::npos);
+}
+
+TEST(ShippedColours, TextIsReadableAndRolesStandApart) {
+    ColourTable c{};
+    ASSERT_EQ(parseColourText(readFile(dataBuildDir() / "COLORS.CFG"), c), 120u);
+    for (int slot = 0; slot < 120; ++slot) {
+        SCOPED_TRACE(slot);
+        EXPECT_NE(c[slot] & 0x0F, (c[slot] >> 4) & 0x0F) << "foreground on its own background";
+    }
+    struct Pair {
+        int a, b;
+        const char* why;
+    };
+    const Pair differ[] = {
+        {5, 7, "menu text and hot keys"},   {5, 8, "menu text and highlight bar"},
+        {2, 3, "desktop and windows"},      {37, 38, "dialog text and emphasis"},
+        {37, 39, "dialog text and its bar"}, {42, 43, "help text and emphasis"},
+        {58, 65, "title scan and its bar"}, {102, 103, "text and quotes"},
+        {102, 101, "text and search hits"}, {72, 74, "pick list and its bar"},
+        {82, 86, "area list and its bar"},  {112, 116, "taglines and their bar"},
+        {97, 98, "status set and clear"},   {99, 100, "mark set and clear"},
+    };
+    for (const Pair& p : differ) {
+        SCOPED_TRACE(p.why);
+        EXPECT_NE(c[p.a], c[p.b]);
+    }
+    // Hot keys and labels share the window's background.
+    EXPECT_EQ(c[3] & 0xF0, c[5] & 0xF0);
+    EXPECT_EQ(c[3] & 0xF0, c[7] & 0xF0);
+    EXPECT_EQ(c[35] & 0xF0, c[38] & 0xF0);
+}
+
+}  // namespace
+}  // namespace quillon::frame
