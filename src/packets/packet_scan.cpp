@@ -22,7 +22,11 @@ int compareCaseless(const std::string& a, const std::string& b) {
 PacketEntry entryFor(const std::string& file_name, int64_t time, uint32_t size) {
     PacketEntry e;
     e.file_name = file_name;
-    splitFileName(file_name, e.name, e.extension);
+    if (file_name == "..") {
+        e.name = file_name;  // listed with an empty extension
+    } else {
+        splitFileName(file_name, e.name, e.extension);
+    }
     e.time = time;
     e.size = size;
     return e;
