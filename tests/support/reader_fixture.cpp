@@ -1,0 +1,134 @@
+#include "support/reader_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include "compose/translation_tables.h"
+#include "frame/config_record.h"
+#include "platform/data_files.h"
+#include "platform/fixed_text.h"
+#include "reader/reader_hooks.h"
+#include "reader/reader_search.h"
+#include "reader/text_renderer.h"
+#include "support/screen_fixture.h"
+#include "ui/texts.h"
+
+namespace quillon::testing {
+
+namespace {
+
+std::string keyFileBytes() {
+    struct B {
+        uint8_t ch, scan, cmd;
+    };
+    const B bindings[] = {
+        {0, 0x48, 1},  {0, 0x50, 2},  {0, 0x49, 3},  {0, 0x51, 4},  {0, 0x47, 5},
+        {0, 0x4F, 6},  {'n', 0, 7},   {'p', 0, 8},   {']', 0, 9},   {'[', 0, 10},
+        {'g', 0, 11},  {'h', 0, 12},  {'<', 0, 13},  {'>', 0, 14},  {'j', 0, 15},
+        {'q', 0, 16},  {'t', 0, 28},  {'k', 0, 31},  {'a', 0, 34},  {'z', 0, 35},
+        {'x', 0, 36},  {'r', 0, 37},  {'s', 0, 38},  {'i', 0, 39},  {'d', 0, 40},
+        {'*', 0, 41},  {'~', 0, 42},  {'v', 0, 43},  {'w', 0, 44},  {'o', 0, 48},
+        {'/', 0, 49},  {'f', 0, 51},  {27, 0, 16},
+    };
+    std::string bytes;
+    for (const B& b : bindings) {
+        bytes.push_back(static_cast<char>(b.ch));
+        bytes.push_back(static_cast<char>(b.scan));
+        bytes.push_back(static_cast<char>(b.cmd));
+    }
+    return bytes;
+}
+
+}  // namespace
+
+void setReaderLanguage() {
+    std::vector<std::string> s(275);
+    s[64] = "Personal mail";
+    s[65] = "Marked for reply";
+    s[66] = "Area %s";
+    s[67] = "Msg  :";
+    s[68] = "From :";
+    s[69] = "To   :";
+    s[70] = "Subj :";
+    s[71] = "Msg#";
+    s[72] = "From";
+    s[73] = "To";
+    s[74] = "Subject";
+    s[75] = "Area";
+    s[76] = "Please wait...";
+    s[77] = "This message cannot be shown";
+    s[78] = "Jump to";
+    s[79] = "Reply to ";
+    s[80] = "Replies: ";
+    s[81] = "Lines: ";
+    s[199] = "The search filter was removed";
+    s[203] = "Message:";
+    ui::setLanguageStrings(std::move(s));
+}
+
+ReaderBench::ReaderBench() {
+    MessageBaseState::reset();
+    resetHeadlessScreen();
+    setReaderLanguage();
+    reader::installTextRenderer();
+    reader::resetReaderHooks();
+    reader::renderOptions() = reader::RenderOptions{};
+    reader::readerSearch() = reader::ReaderSearch{};
+    compose::resetActiveTables();
+    frame::setConfigDefaults(frame::config());
+    frame::config().display_flags = 0;
+    setFieldText(frame::config().work_dir, dir.path().string());
+    frame::resetPreferenceState();
+    frame::setPreferenceDataDirectory(dir.path().string());
+    frame::setBuiltinPreferences(prefs);
+    platform::setStartDirectory(dir.path().string());
+    platform::setInstalledDataDirectory((dir.path() / "no-data").string());
+    writeFile(dir / "READMSG.KBD", keyFileBytes());
+    reader::readerHooks().address_book = [this] { snapshot(); };
+}
+
+ReaderBench::~ReaderBench() {
+    msgbase::closePacket();
+    reader::resetReaderHooks();
+    reader::readerSearch() = reader::ReaderSearch{};
+    reader::renderOptions() = reader::RenderOptions{};
+    frame::resetPreferenceState();
+    platform::setInstalledDataDirectory("");
+    MessageBaseState::reset();
+}
+
+void ReaderBench::open() {
+    std::string base = builder.write(dir / "work");
+    frame::effectivePreferences() = prefs;
+    frame::savePreferenceLevel(frame::PREF_LEVEL_DEFAULT);
+    frame::resetPreferenceState();
+    frame::setPreferenceDataDirectory(dir.path().string());
+    ASSERT_EQ(msgbase::openPacket(base, msgbase::FAMILY_BLUEWAVE), 0);
+}
+
+msgbase::MailPacket& ReaderBench::packet() { return *msgbase::openedPacket(); }
+platform::HeadlessConsole& ReaderBench::con() { return headlessConsole(); }
+
+void ReaderBench::setTitleScan(bool on) {
+    if (on)
+        prefs.read_flags |= frame::RF_TITLE_SCAN;
+    else
+        prefs.read_flags &= static_cast<uint16_t>(~frame::RF_TITLE_SCAN);
+}
+
+void ReaderBench::setSort(uint8_t sort) { prefs.read_sort = sort; }
+
+void ReaderBench::removeKeyFile() { std::filesystem::remove(dir / "READMSG.KBD"); }
+
+uint16_t ReaderBench::status(int area, int n) {
+    msgbase::MailPacket& p = packet();
+    msgbase::AreaRef ref = p.areaRecord(area);
+    p.selectArea(ref);
+    return p.readStatus(n);
+}
+
+void ReaderBench::snapshot() {
+    shots.push_back(screenText());
+    shot_attributes.push_back(platform::HeadlessConsole::dumpAttributes(platform::video()));
+}
+
+}  // namespace quillon::testing
