@@ -2,6 +2,8 @@
 
 #include "frame/frame_state.h"
 #include "frame/video_mode.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/program_runner.h"
 #include "ui/screen.h"
@@ -33,10 +35,14 @@ void dosShell() {
     gotoXY(1, 2);
     const uint8_t line = static_cast<uint8_t>(screen().char_height - 3);
     setCursorShape(line, line);
-    // The child starts on a clean terminal showing this screen.
+    // The terminal leaves the reader's screen for its normal one while the
+    // interpreter runs; the line telling how to come back goes there too.
     platform::console().present(platform::video());
+    platform::console().suspend();
+    platform::console().writeStdout(platform::cp437ToUtf8(lang(210)) + "\n");
     const std::string directory = platform::currentDirectory();
     platform::runShell();
+    platform::console().resume();
     if (!frameState().keep_video_mode) applyConfiguredVideoMode();
     platform::changeDirectory(directory);
     setCursorShape(start, end);

@@ -190,6 +190,8 @@ TEST_F(StartupTest, AltJRunsTheCommandInterpreterAndComesBack) {
     EXPECT_EQ(runQuillon({}), 0);
     ASSERT_TRUE(std::filesystem::exists(home_ / "shell-ran"));
     EXPECT_TRUE(sawScreenWith("Type EXIT to return."));
+    EXPECT_EQ(con_->stdoutText(), "Type EXIT to return.\nThanks for using Quillon/DOS!\n");
+    EXPECT_GE(con_->suspendCount(), 1);
     EXPECT_EQ(std::filesystem::current_path(), home_.path());
 }
 
