@@ -1,5 +1,7 @@
 #include "frame/startup.h"
 
+#include <array>
+
 #include "frame/colour_file.h"
 #include "frame/command_line.h"
 #include "frame/config_record.h"
@@ -11,6 +13,7 @@
 #include "frame/preferences.h"
 #include "frame/programs.h"
 #include "frame/video_mode.h"
+#include "msgbase/packet.h"
 #include "platform/console.h"
 #include "platform/data_files.h"
 #include "platform/dos_files.h"
@@ -82,6 +85,9 @@ int runQuillon(const std::vector<std::string>& args) {
     // Break signals are ignored by the terminal console for the whole run.
 
     loadLanguage();
+    std::array<std::string, 12> months;
+    for (int m = 1; m <= 12; ++m) months[m - 1] = monthAbbreviation(m);
+    msgbase::setMonthAbbreviations(months);
     selectPreferences();
     loadConfig(st.config_file_name);
     addBackslashToDirectories(config());
