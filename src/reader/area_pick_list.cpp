@@ -23,7 +23,7 @@ int screenHeight() { return ui::screen().screen_height(); }
 int tagColumn() { return std::min(screenWidth() - 36, 60) + 18; }
 constexpr int kNumberEnd = 9;
 constexpr int kTypeColumn = 11;
-constexpr int kTitleColumn = 17;
+constexpr int kTitleColumn = 18;
 
 int areaCount() {
     msgbase::MailPacket* p = msgbase::openedPacket();
