@@ -15,7 +15,7 @@ namespace quillon::packets {
 namespace {
 
 namespace fs = std::filesystem;
-using quillon::testing::PacketHome;
+using quillon::testing::PacketListHome;
 using quillon::testing::readFile;
 using quillon::testing::screenText;
 using quillon::testing::TempDir;
@@ -74,7 +74,7 @@ protected:
         setOpenPacketHandler([this](PacketSelection&) { ++opened; });
     }
     void TearDown() override { setOpenPacketHandler(nullptr); }
-    PacketHome home;
+    PacketListHome home;
     int opened = 0;
 };
 

@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using quillon::testing::indexRecord;
-using quillon::testing::PacketHome;
+using quillon::testing::PacketListHome;
 using quillon::testing::packetRecord;
 using quillon::testing::readFile;
 using quillon::testing::writeFile;
@@ -33,7 +33,7 @@ std::vector<std::string> names(const std::vector<PacketEntry>& entries) {
 
 class PacketScanTest : public ::testing::Test {
 protected:
-    PacketHome home;
+    PacketListHome home;
     ScanSettings settings(const fs::path& browse) const {
         ScanSettings s;
         s.browse_dir = browse.string();

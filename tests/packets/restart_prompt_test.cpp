@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using quillon::testing::kListTitle;
-using quillon::testing::PacketHome;
+using quillon::testing::PacketListHome;
 using quillon::testing::packetRecord;
 using quillon::testing::screenRows;
 using quillon::testing::screenText;
@@ -49,7 +49,7 @@ protected:
         writeFile(home.work / "~RESTART.QLN", std::string(reinterpret_cast<const char*>(&r), sizeof r));
     }
 
-    PacketHome home;
+    PacketListHome home;
     int opened = 0;
     PacketSelection chosen;
     std::vector<std::string> shots;

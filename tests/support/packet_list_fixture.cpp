@@ -43,7 +43,7 @@ void loadPacketListLanguage() {
         throw std::runtime_error("test language file not loaded");
 }
 
-PacketHome::PacketHome() {
+PacketListHome::PacketListHome() {
     setenv("TZ", "UTC", 1);
     tzset();
     data = tmp_ / "DATA";
@@ -68,27 +68,27 @@ PacketHome::PacketHome() {
     cfg.packet_flags = 0;
 }
 
-fs::path PacketHome::addFile(const fs::path& dir, const std::string& name, size_t size, int64_t seconds) {
+fs::path PacketListHome::addFile(const fs::path& dir, const std::string& name, size_t size, int64_t seconds) {
     const fs::path p = dir / name;
     writeFile(p, std::string(size, 'x'));
     platform::setFileTime(p.string(), seconds);
     return p;
 }
 
-void PacketHome::writeRecords(const std::vector<packets::PacketRecord>& records) {
+void PacketListHome::writeRecords(const std::vector<packets::PacketRecord>& records) {
     std::string bytes(records.size() * sizeof(packets::PacketRecord), '\0');
     if (!records.empty()) std::memcpy(bytes.data(), records.data(), bytes.size());
     writeFile(data / "PACKETS.INF", bytes);
 }
 
-std::vector<packets::PacketRecord> PacketHome::readRecords() const {
+std::vector<packets::PacketRecord> PacketListHome::readRecords() const {
     const std::string bytes = readFile(data / "PACKETS.INF");
     std::vector<packets::PacketRecord> records(bytes.size() / sizeof(packets::PacketRecord));
     if (!records.empty()) std::memcpy(records.data(), bytes.data(), records.size() * sizeof(packets::PacketRecord));
     return records;
 }
 
-void PacketHome::writeIndex(const std::string& identifier,
+void PacketListHome::writeIndex(const std::string& identifier,
                             const std::vector<packets::UnpackedIndexRecord>& records) {
     std::string bytes(records.size() * sizeof(packets::UnpackedIndexRecord), '\0');
     if (!records.empty()) std::memcpy(bytes.data(), records.data(), bytes.size());

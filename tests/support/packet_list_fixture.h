@@ -26,9 +26,9 @@ inline constexpr const char* kListHeader =
 // 9, 10 and 29 to 38.
 void loadPacketListLanguage();
 
-class PacketHome {
+class PacketListHome {
 public:
-    PacketHome();
+    PacketListHome();
     std::filesystem::path data, packets, replies, work, reply_work, unpacked, old_packets;
     std::filesystem::path root() const { return tmp_.path(); }
 
