@@ -1,0 +1,74 @@
+#include "packets/packet_info.h"
+
+#include <algorithm>
+
+#include "msgbase/packet.h"
+#include "packets/packet_open.h"
+#include "ui/screen.h"
+#include "ui/texts.h"
+
+namespace quillon::packets {
+
+namespace {
+
+constexpr int kX1 = 4, kY1 = 4, kX2 = 36, kY2 = 12;
+constexpr int kLabelCol = 6;
+constexpr int kValueCol = 18;
+// Values stop inside the frame.
+constexpr size_t kValueWidth = kX2 - kValueCol;
+
+void putValue(int row, const std::string& text) {
+    ui::putString(kValueCol, row, text.substr(0, kValueWidth), ui::colour(kSlotInfoValue));
+}
+
+void putLabel(int row) {
+    const std::string& label = ui::lang(kLangInfoFirstLabel + (row - 5));
+    ui::putString(kLabelCol, row, label.substr(0, kValueCol - kLabelCol - 1), ui::colour(kSlotInfoLabel));
+}
+
+}  // namespace
+
+void drawReplyCountRow() {
+    const OpenPacketState& st = openPacketState();
+    ui::fillRect(kValueCol, 10, kX2 - 1, 10, ui::colour(kSlotInfoBody));
+    const msgbase::MailPacket* p = msgbase::openedPacket();
+    if (st.settled)
+        putValue(10, std::to_string(p ? p->info.reply_count : 0));
+    else
+        putValue(10, ui::lang(kLangRepliesUnsettled));
+}
+
+void drawBoardRows() {
+    const msgbase::MailPacket* p = msgbase::openedPacket();
+    const int h = ui::screen().screen_height();
+    const int w = ui::screen().screen_width();
+    ui::fillRect(1, h - 1, w, h, ui::colour(kSlotStatusLabel));
+    ui::putString(2, h - 1, "BBS   :", ui::colour(kSlotStatusLabel));
+    ui::putString(2, h, "Sysop :", ui::colour(kSlotStatusLabel));
+    if (!p) return;
+    const size_t room = static_cast<size_t>(std::max(0, w - 10));
+    ui::putString(10, h - 1, p->info.bbs_name.substr(0, room), ui::colour(kSlotStatusValue));
+    ui::putString(10, h, p->info.sysop_name.substr(0, room), ui::colour(kSlotStatusValue));
+}
+
+void drawPacketInformation() {
+    const OpenPacketState& st = openPacketState();
+    const msgbase::MailPacket* p = msgbase::openedPacket();
+    ui::drawWindow(kX1, kY1, kX2, kY2, ui::colour(kSlotInfoBody), ui::colour(kSlotInfoTitle),
+                   ui::lang(kLangInfoTitle));
+    const bool full = !st.reply_only;
+    for (int row = 5; row <= 11; ++row)
+        if (full || row == 5 || row == 10 || row == 11) putLabel(row);
+    putValue(5, familyDisplayName(st.family));
+    if (full) {
+        putValue(6, packetTimeString(st.packet_time));
+        putValue(7, std::to_string(st.packet_size));
+        putValue(8, std::to_string(st.messages));
+        putValue(9, std::to_string(st.personal));
+    }
+    drawReplyCountRow();
+    if (p) putValue(11, p->info.user_name);
+    drawBoardRows();
+}
+
+}  // namespace quillon::packets

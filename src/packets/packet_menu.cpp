@@ -1,0 +1,124 @@
+#include "packets/packet_menu.h"
+
+#include "compose/translation_tables.h"
+#include "frame/preferences.h"
+#include "packets/close_dialog.h"
+#include "packets/packet_info.h"
+#include "packets/packet_open.h"
+#include "ui/menu.h"
+#include "ui/screen.h"
+#include "ui/texts.h"
+
+namespace quillon::packets {
+
+void readingAreaListNotWired() {}
+void outboundMailNotWired() {}
+void newMessageInChosenAreaNotWired() {}
+void bulletinListNotWired() {}
+void newFilesNotWired() {}
+void offlineConfigurationNotWired() {}
+void fileRequestsNotWired() {}
+
+namespace {
+
+PacketMenuHooks startHooks() {
+    PacketMenuHooks h;
+    h.reading_area_list = readingAreaListNotWired;
+    h.outbound_mail = outboundMailNotWired;
+    h.new_message_in_chosen_area = newMessageInChosenAreaNotWired;
+    h.bulletin_list = bulletinListNotWired;
+    h.new_files = newFilesNotWired;
+    h.offline_configuration = offlineConfigurationNotWired;
+    h.file_requests = fileRequestsNotWired;
+    return h;
+}
+
+void call(const std::function<void()>& f) {
+    if (f) f();
+}
+
+ui::Menu buildMenu(int first_string, int items) {
+    ui::Menu menu;
+    menu.text_attr = ui::colour(31);
+    menu.hotkey_attr = ui::colour(32);
+    menu.bar_attr = ui::colour(kSlotMenuBar);
+    menu.escape_entry = items;
+    for (int i = 0; i < items; ++i) {
+        ui::MenuEntry e;
+        e.label = ui::lang(first_string + i);
+        e.col = 42;
+        e.row = 5 + i;
+        e.bar_x1 = 41;
+        e.bar_x2 = 71;
+        menu.entries.push_back(e);
+    }
+    return menu;
+}
+
+void drawMenuWindow(int title, int items) {
+    ui::drawWindow(40, 4, 72, 5 + items, ui::colour(29), ui::colour(30), ui::lang(title));
+}
+
+// The preferences of the packet, for no area, with their tables.
+void selectPacketPreferences() {
+    frame::selectPreferences();
+    compose::loadPreferenceTables();
+}
+
+}  // namespace
+
+PacketMenuHooks& packetMenuHooks() {
+    static PacketMenuHooks hooks = startHooks();
+    return hooks;
+}
+
+void resetPacketMenuHooks() { packetMenuHooks() = startHooks(); }
+
+void runPacketMenu() {
+    constexpr int kItems = 7;
+    drawPacketInformation();
+    ui::Menu menu = buildMenu(kLangPacketMenuFirst, kItems);
+    for (;;) {
+        selectPacketPreferences();
+        drawReplyCountRow();
+        drawMenuWindow(kLangPacketMenuTitle, kItems);
+        ui::drawMenu(menu);
+        const int item = ui::runMenu(menu);
+        PacketMenuHooks& h = packetMenuHooks();
+        switch (item) {
+            case 1: call(h.reading_area_list); break;
+            case 2: call(h.outbound_mail); break;
+            case 3: call(h.new_message_in_chosen_area); break;
+            case 4: call(h.bulletin_list); break;
+            case 5: call(h.new_files); break;
+            case 6: call(h.offline_configuration); break;
+            case kItems:
+                if (runCloseDialog()) return;
+                break;
+            default: break;
+        }
+    }
+}
+
+void runReplyOnlyMenu() {
+    constexpr int kItems = 5;
+    drawPacketInformation();
+    ui::Menu menu = buildMenu(kLangReplyOnlyMenuFirst, kItems);
+    for (;;) {
+        selectPacketPreferences();
+        drawReplyCountRow();
+        drawMenuWindow(kLangReplyOnlyMenuTitle, kItems);
+        ui::drawMenu(menu);
+        const int item = ui::runMenu(menu);
+        PacketMenuHooks& h = packetMenuHooks();
+        switch (item) {
+            case 1: call(h.outbound_mail); break;
+            case 2: call(h.new_message_in_chosen_area); break;
+            case 3: call(h.offline_configuration); break;
+            case 4: call(h.file_requests); break;
+            default: return;
+        }
+    }
+}
+
+}  // namespace quillon::packets

@@ -1,0 +1,51 @@
+#pragma once
+// The packet menu (columns 40 to 72, rows 4 to 12) from which everything
+// done with an open packet starts, and the reply-only menu. The screens
+// behind its items belong to other modules, which install themselves in
+// packetMenuHooks(); until they do, an item is a named no-op.
+//
+// Colours: slot 29 window, 30 title, 31 item text, 32 hot keys, 45 bar.
+
+#include <functional>
+
+namespace quillon::packets {
+
+constexpr int kLangPacketMenuTitle = 11;
+constexpr int kLangPacketMenuFirst = 12;  // items 12..18
+constexpr int kLangReplyOnlyMenuTitle = 204;
+constexpr int kLangReplyOnlyMenuFirst = 205;  // items 205..209
+
+constexpr int kSlotMenuBar = 45;
+
+struct PacketMenuHooks {
+    std::function<void()> reading_area_list;           // item 1
+    std::function<void()> outbound_mail;               // item 2; reply-only 1
+    std::function<void()> new_message_in_chosen_area;  // item 3; reply-only 2
+    std::function<void()> bulletin_list;               // item 4
+    std::function<void()> new_files;                   // item 5
+    std::function<void()> offline_configuration;       // item 6; reply-only 3
+    std::function<void()> file_requests;               // reply-only 4
+};
+
+// Every member set (to its not-wired start value until installed).
+PacketMenuHooks& packetMenuHooks();
+void resetPacketMenuHooks();
+
+// The start values, by name.
+void readingAreaListNotWired();
+void outboundMailNotWired();
+void newMessageInChosenAreaNotWired();
+void bulletinListNotWired();
+void newFilesNotWired();
+void offlineConfigurationNotWired();
+void fileRequestsNotWired();
+
+// The menu of the open packet until its close dialog ends with Enter.
+// Before each drawing the packet's preferences and translation tables are
+// selected again and the reply count row is redrawn.
+void runPacketMenu();
+
+// The reply-only menu until its last item or Esc.
+void runReplyOnlyMenu();
+
+}  // namespace quillon::packets

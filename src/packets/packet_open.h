@@ -1,0 +1,128 @@
+#pragma once
+// The life of one open packet: unpacking it into the Work path, the
+// restart file, recognising its family from the files found there, opening
+// it through msgbase::openPacket, settling an old reply packet, the packet
+// menu (packet_menu.h), and the closing steps that build the reply packet,
+// save the read marks into the packet, update "PACKETS.INF" and rename,
+// move or delete the packet file.
+//
+// Invariant: at most one packet is open (openPacketState().is_open); while
+// it is, msgbase::openedPacket() is its object and the restart file is
+// open. A failed opening leaves nothing half-open: no packet object, no
+// restart file.
+
+#include <cstdint>
+#include <string>
+
+#include "packets/archiver.h"
+#include "packets/packet_record.h"
+#include "packets/packet_selection.h"
+#include "packets/restart_file.h"
+
+namespace quillon::packets {
+
+// What the close dialog decided.
+struct CloseChoices {
+    bool save_bookmarks = false;
+    bool description_set = false;
+    std::string description;  // at most 70 characters
+    bool rename = false;
+    std::string new_name;     // at most 12 characters
+    bool delete_packet = false;
+    bool move = false;
+    // The dialog has been shown for this packet: its boxes are the user's.
+    bool initialised = false;
+};
+
+// The program-wide state of the open packet.
+struct OpenPacketState {
+    bool is_open = false;
+    bool reply_only = false;     // the information-only mode of the message base
+    bool restart = false;        // reopened after an interruption
+    bool kept_unpacked = false;  // listed from its packet record, no archive to unpack
+    std::string browse_dir;      // host path ending in "/"
+    std::string file_name;       // the packet file (name, dot, extension)
+    std::string identifier;      // for OMEN "RETURN" + board id once open
+    std::string omen_board;      // two characters, OMEN only
+    uint8_t family = 0;
+    ArchiverType archiver = ArchiverType::Aux;
+    std::string reply_extension;    // ".NEW", ".HRA", ".REP", OMEN the archiver's
+    std::string reply_packet_path;  // in the Reply packets directory
+    std::string format_name;        // "BW", "Hippo", "OMEN", "QWK"
+    bool settled = false;           // the reply-packet-settled flag
+    PacketRecord record{};          // updated at close
+    CloseChoices choices;
+    int64_t packet_time = 0;        // seconds since 1970
+    uint32_t packet_size = 0;
+    unsigned messages = 0;          // in the areas selectArea accepts
+    unsigned personal = 0;
+    bool replies_open = false;      // openReplies was called
+    RestartFile restart_file;
+};
+
+OpenPacketState& openPacketState();
+// Back to no packet: every field cleared, the restart file closed (left
+// on disk).
+void resetOpenPacketState();
+
+// The packet family's name for the macros: "BW", "Hippo", "OMEN", "QWK";
+// "" when no packet is open.
+const std::string& formatName();
+
+// "Blue Wave", "Hippo", "OMEN", "QWK" for the information window.
+std::string familyDisplayName(uint8_t family);
+
+// The family the files of an unpacked packet in work_dir show: identifier
+// + ".HD" Hippo, "CONTROL.DAT" QWK, any "NEWMSG??.TXT" OMEN, any "*.INF"
+// Blue Wave (tested in this order); 0 when none is there.
+uint8_t detectFamily(const std::string& work_dir, const std::string& identifier);
+
+// The box that tells why msgbase::openPacket failed (codes 1, 2, 4, 5),
+// shown for 5 seconds or until a key; nothing for other codes.
+void showOpenResultBox(int code);
+
+// Opening steps up to the packet menu, for the packet the selection
+// names. True when the packet is open. On false nothing is open and the
+// user has been told why (or chose to give up).
+bool beginPacket(const PacketSelection& selection);
+
+// The closing steps, with the choices of openPacketState().choices. Does
+// nothing when no packet is open.
+void closeOpenedPacket();
+
+// The whole visit: beginPacket, the packet menu until the close dialog
+// ends with Enter, closeOpenedPacket. The screen is put back afterwards.
+void openMailPacket(const PacketSelection& selection);
+
+// Every change to replies, file requests or offline configuration asks
+// this first and gives up on false: with an unsettled old reply packet the
+// old reply packet dialog is shown (without its "not now" choice). True
+// when the flag is (now) set or there is no old reply packet.
+bool ensureReplyPacketSettled();
+
+// The old reply packet dialog and what its choice does: load the reply
+// packet into the reply store, delete it, or (when_opening only) leave it
+// for later. Rewrites the restart file's flag unless in reply-only mode.
+void settleOldReplyPacket(bool when_opening);
+
+// Sums over the areas the open packet's selectArea accepts.
+struct PacketTotals {
+    unsigned messages = 0;
+    unsigned personal = 0;
+    unsigned unread = 0;
+};
+PacketTotals packetTotals(bool with_unread);
+
+// Read percentage of a packet record: 0 without messages, else
+// 100 - unread * 100 / messages, unread limited to messages.
+uint8_t readPercentage(unsigned messages, unsigned unread);
+
+// "dd Mon yy  hh:mm" in local time with the language file's months.
+std::string packetTimeString(int64_t seconds);
+
+// Installs openMailPacket and the reply-only mode as the packet list's
+// handlers, and ensureReplyPacketSettled as the check the reading screens
+// ask.
+void installPacketOpening();
+
+}  // namespace quillon::packets
