@@ -39,11 +39,13 @@ bool startsWith(const uint8_t* p, size_t n, std::string_view prefix) {
 
 // One pass over a text, building display lines.
 //
-// Invariant: raw_[0..raw_len_) are the characters of the line being built,
-// off_[k] the file offset of raw_[k]; every byte of the file between
-// line_start_ and the current position is either one of those characters
-// or one of the skipped_ line feeds and soft breaks (the space at a wrap
-// ends the line before it and belongs to neither line).
+// Invariant: raw_[0..raw_len_) are the characters of the line being built;
+// every byte of the file between line_start_ and the current position is
+// either one of those characters or one of the skipped_ line feeds and
+// soft breaks (the space at a wrap ends the line before it and belongs to
+// neither line). skips_ holds, for each skipped byte in order, how many
+// characters preceded it, so that the file offset of raw_[j] is
+// line_start_ + j + (skipped bytes before it).
 class LineBuilder {
 public:
     LineBuilder(TextSource& source, const FormatSettings& settings, LineTable& lines,
@@ -61,7 +63,11 @@ public:
         wrap_hard_ = reply ? width : hard;
         capacity_ = std::max(wrap_reflow_, wrap_hard_) + 4;
         raw_.resize(capacity_);
-        off_.resize(capacity_);
+        wrap_min_ = std::min(wrap_reflow_, wrap_hard_);
+        std::fill(std::begin(special_), std::end(special_), false);
+        special_[kLineFeed] = special_[kCarriageReturn] = true;
+        if (!soft_cr_normal_) special_[kSoftBreak] = true;
+        if (qwk_) special_[kQwkLineEnd] = true;
         reflow_ = reflow_mode_;
     }
 
@@ -81,6 +87,24 @@ public:
             const auto* p = reinterpret_cast<const uint8_t*>(window.data());
             for (size_t k = 0; k < n && !stopped_; ++k) {
                 uint8_t b = p[k];
+                // The common case: characters in the middle of a line, past
+                // every recognition length and short of every wrap, copied
+                // in one run.
+                if (!special_[b] && raw_len_ >= 10) {
+                    int len = raw_len_;
+                    const int limit = std::min(reflow_ ? wrap_min_ : wrap_hard_, kMaxLineBytes - skipped_);
+                    if (len < limit) {
+                        uint8_t* dst = raw_.data();
+                        const bool* special = special_;
+                        size_t kk = k;
+                        do {
+                            dst[len++] = p[kk++];
+                        } while (kk < n && len < limit && !special[p[kk]]);
+                        raw_len_ = len;
+                        k = kk - 1;
+                        continue;
+                    }
+                }
                 uint32_t at = pos + static_cast<uint32_t>(k);
                 if (b == kLineFeed || (b == kSoftBreak && !soft_cr_normal_)) {
                     skipByte(at);
@@ -106,14 +130,16 @@ private:
             endDisplayLine(raw_len_, skipped_, at, false, false);
             if (stopped_) return;
         }
+        skips_.push_back(raw_len_);
         ++skipped_;
     }
 
-    void append(uint8_t b, uint32_t at) {
-        raw_[raw_len_] = b;
-        off_[raw_len_] = at;
-        ++raw_len_;
+    // Skipped bytes that came before raw_[j].
+    int skippedBefore(int j) const {
+        return static_cast<int>(std::upper_bound(skips_.begin(), skips_.end(), j) - skips_.begin());
     }
+
+    void append(uint8_t b) { raw_[raw_len_++] = b; }
 
     void ordinary(uint8_t b, uint32_t at) {
         if (raw_len_ > 0 &&
@@ -121,7 +147,7 @@ private:
              raw_len_ + skipped_ >= kMaxLineBytes || raw_len_ >= capacity_ - 2)) {
             if (wrap(b, at) || stopped_) return;
         }
-        append(b, at);
+        append(b);
         if (!reply_) recognise();
     }
 
@@ -140,15 +166,18 @@ private:
         if (j >= 1) {
             // The words after the space move to the next line, together with
             // the line feeds and soft breaks that came after the space.
-            int skipped_before = static_cast<int>(off_[j] - line_start_) - j;
+            int skipped_before = skippedBefore(j);
             int tail = raw_len_ - j - 1;
-            int tail_skipped = skipped_ - skipped_before;
-            endDisplayLine(j, skipped_before, off_[j] + 1, false, false);
+            tail_skips_.clear();
+            for (size_t q = static_cast<size_t>(skipped_before); q < skips_.size(); ++q)
+                tail_skips_.push_back(skips_[q] - (j + 1));
+            uint32_t next = line_start_ + static_cast<uint32_t>(j + skipped_before) + 1;
+            endDisplayLine(j, skipped_before, next, false, false);
             if (stopped_) return true;
             std::memmove(raw_.data(), raw_.data() + j + 1, static_cast<size_t>(tail));
-            std::memmove(off_.data(), off_.data() + j + 1, static_cast<size_t>(tail) * sizeof(uint32_t));
             raw_len_ = tail;
-            skipped_ = tail_skipped;
+            skips_.swap(tail_skips_);
+            skipped_ = static_cast<int>(skips_.size());
             return false;
         }
         endDisplayLine(raw_len_, skipped_, at, false, false);
@@ -232,7 +261,7 @@ private:
     void sourceLineEnd(uint32_t at, const uint8_t* next, size_t in_window, uint32_t end) {
         if (!reply_ && reflow_ && raw_len_ > 0 && raw_len_ + skipped_ < kMaxLineBytes &&
             raw_len_ < capacity_ - 2 && joinsNext(at, next, in_window, end)) {
-            append(' ', at);  // the joined carriage return shows as a space
+            append(' ');  // the joined carriage return shows as a space
             return;
         }
         endDisplayLine(raw_len_, skipped_, at + 1, true, false);
@@ -310,6 +339,7 @@ private:
         line_start_ = next;
         raw_len_ = 0;
         skipped_ = 0;
+        skips_.clear();
         first_line_ = false;
         subject_line_ = false;
         if (at_cr) {
@@ -348,7 +378,10 @@ private:
     int capacity_ = 0;
 
     std::vector<uint8_t> raw_;
-    std::vector<uint32_t> off_;
+    std::vector<int> skips_;
+    std::vector<int> tail_skips_;
+    bool special_[256];
+    int wrap_min_ = 79;
     int raw_len_ = 0;
     int skipped_ = 0;
     uint32_t line_start_ = 0;
