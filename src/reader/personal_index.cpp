@@ -154,6 +154,13 @@ void gather(const Gathering& g) {
         }
     }
     index.flush();
+    if (write_failed) {
+        // Count again what the file really holds.
+        unread = 0;
+        PersonalIndexRecord r;
+        for (int k = 1; index.read(k, r); ++k)
+            if (r.unread == 1) ++unread;
+    }
     screen.restore();
     {
         ui::ScreenGuard box;
@@ -164,7 +171,7 @@ void gather(const Gathering& g) {
             box.restore();
             runAreaReader(LIST_REPLY_MARKS, &index);
         } else {
-            const int choice = resultChoice(stored, std::min(unread, stored));
+            const int choice = resultChoice(stored, unread);
             box.restore();
             if (choice == 2) index.keepUnread();
             if (choice == 1 || choice == 2) runAreaReader(LIST_PERSONAL, &index);
