@@ -16,6 +16,7 @@
 #include "reader/reader_names.h"
 #include "reader/reader_search.h"
 #include "reader/reader_texts.h"
+#include "reader/text_painter.h"
 #include "reader/text_renderer.h"
 #include "ui/dialogs.h"
 #include "ui/line_editor.h"
@@ -57,10 +58,9 @@ void putHighlighted(int col, int row, const std::string& text, uint8_t attr, int
     ui::putString(col, row, shown, attr);
     if (!highlight) return;
     uint8_t hit = ui::colour(kSlotSearchHit);
-    for (const SearchHit& h : searchHits(text, field)) {
-        for (size_t i = h.start; i < h.start + h.length && i < shown.size(); ++i)
-            ui::setAttr(col + static_cast<int>(i), row, hit);
-    }
+    std::vector<bool> hits = searchHits(text, activeSearchWords(), field);
+    for (size_t i = 0; i < hits.size() && i < shown.size(); ++i)
+        if (hits[i]) ui::setAttr(col + static_cast<int>(i), row, hit);
 }
 
 int valueColumn() {
@@ -170,7 +170,7 @@ void drawScrollBar(int first_line, int line_count) {
     const int h = height();
     const int rows = textRows();
     bool on = (frame::config().display_flags & frame::DF_SCROLL_BAR) != 0;
-    uint8_t attr = ui::colour(kSlotText);
+    uint8_t attr = ui::colour(kSlotMessageText);
     if (!on || line_count <= rows || h < 8) {
         ui::fillRect(w, 7, w, h, attr);
         return;
@@ -185,72 +185,6 @@ void drawScrollBar(int first_line, int line_count) {
         bool thumb = i >= offset && i < offset + len;
         ui::putChar(w, 8 + i, thumb ? kThumb : kTrack, attr);
     }
-}
-
-void paintTextLine(const std::string& raw, int row, bool highlight, int text_width) {
-    const int w = width();
-    const int last = w - 1;  // the last column belongs to the scroll bar
-    if (raw.empty()) {
-        ui::fillRect(1, row, w, row, ui::colour(kSlotText));
-        return;
-    }
-    std::string line = raw;
-    compose::translateString(line, compose::inboundTable());
-
-    auto starts = [&line](std::string_view p) { return line.compare(0, p.size(), p) == 0; };
-    bool quote = false;
-    for (size_t i = 0; i < line.size() && i < 7; ++i) {
-        char c = line[i];
-        if (c == '"' || c == '\'' || c == '<') break;
-        if (c == '>') {
-            quote = true;
-            break;
-        }
-    }
-    int slot = kSlotText;
-    bool reflowable = false;
-    if (quote)
-        slot = kSlotQuote;
-    else if (line == "---" || line == "~~~" || starts("--- ") || starts("~~~ "))
-        slot = kSlotTear;
-    else if (starts("... "))
-        slot = kSlotTagline;
-    else if (starts(" * Origin:") || starts(" # Origin:"))
-        slot = kSlotOrigin;
-    else if (static_cast<unsigned char>(line[0]) == 1)
-        slot = kSlotKludge;
-    else
-        reflowable = true;
-
-    uint8_t mode = reformatMode();
-    int col = 1;
-    if (reflowable && line[0] != ' ' && mode != 0)
-        col = std::max<int>(1, frame::config().left_margin);
-    uint8_t attr = ui::colour(slot);
-    ui::fillRect(1, row, w, row, attr);
-
-    if (highlight) {
-        putHighlighted(col, row, line, attr, last, true, 'X');
-        return;
-    }
-    if (mode == 2 && reflowable) {
-        int extra = text_width - static_cast<int>(line.size());
-        int spaces = static_cast<int>(std::count(line.begin(), line.end(), ' '));
-        if (extra > 0 && spaces > 0 && extra / spaces <= 4) {
-            std::string wide;
-            int each = extra / spaces;
-            int more = extra % spaces;
-            for (char c : line) {
-                wide.push_back(c);
-                if (c == ' ') {
-                    wide.append(static_cast<size_t>(each + (more > 0 ? 1 : 0)), ' ');
-                    if (more > 0) --more;
-                }
-            }
-            line = wide;
-        }
-    }
-    putClipped(col, row, line, attr, last);
 }
 
 // --- the view ----------------------------------------------------------------
@@ -368,9 +302,9 @@ void MessageView::drawText() {
         int line = first_line_ + i + 1;
         int row = 7 + i;
         if (line <= count)
-            paintTextLine(packet_.textLine(line), row, hit, packet_.info.text_width);
+            drawTextLine(packet_.textLine(line), row, hit);
         else
-            ui::fillRect(1, row, width(), row, ui::colour(kSlotText));
+            ui::fillRect(1, row, width(), row, ui::colour(kSlotMessageText));
     }
     drawScrollBar(first_line_, count);
 }

@@ -48,7 +48,5 @@ void drawMessageHeader(const msgbase::MessageHeader& header, const HeaderInfo& i
 // The scroll bar column for a text of line_count lines shown from
 // first_line (0-based); blank when it is switched off or the text fits.
 void drawScrollBar(int first_line, int line_count);
-// Paints one text line on a row of the message window.
-void paintTextLine(const std::string& line, int row, bool highlight, int text_width);
 
 }  // namespace quillon::reader

@@ -1,6 +1,7 @@
 #include "reader/reader_hooks.h"
 
 #include "platform/console.h"
+#include "reader/ansi_viewer.h"
 
 namespace quillon::reader {
 
@@ -21,7 +22,6 @@ void addressBookNotWired() {}
 void setupScreensNotWired() {}
 void pgpAddKeysNotWired() {}
 bool searchFilterNotWired(int, bool) { return false; }
-void viewAnsiFileNotWired(const std::string&) {}
 void terminalBeep() {
     if (platform::hasConsole()) platform::console().writeStdout("\a");
 }
@@ -47,7 +47,7 @@ ReaderHooks startHooks() {
     h.setup_screens = setupScreensNotWired;
     h.pgp_add_keys = pgpAddKeysNotWired;
     h.search_filter = searchFilterNotWired;
-    h.view_ansi_file = viewAnsiFileNotWired;
+    h.view_ansi_file = viewAnsiFile;
     h.beep = terminalBeep;
     return h;
 }

@@ -41,7 +41,7 @@ struct ReaderHooks {
     //   first_message: the message the search starts from (from-here);
     //   personal_view: the list is a gathered list.
     std::function<bool(int first_message, bool personal_view)> search_filter;
-    // Shows the file in the ANSI viewer.
+    // Shows the file in the ANSI viewer (viewAnsiFile).
     std::function<void(const std::string& path)> view_ansi_file;
     // Sounds the bell (personal mail).
     std::function<void()> beep;
@@ -70,7 +70,6 @@ void addressBookNotWired();
 void setupScreensNotWired();
 void pgpAddKeysNotWired();
 bool searchFilterNotWired(int first_message, bool personal_view);
-void viewAnsiFileNotWired(const std::string& path);
 void terminalBeep();
 
 }  // namespace quillon::reader

@@ -1,29 +1,20 @@
 #pragma once
 // The key table of the message view: the bindings of "READMSG.KBD" (up to
-// 512 three-byte records: character, 0 for an extended key; scan code;
-// command code) and the lookup from a key press to a command.
+// 512 records of character, scan code and command code), read when the
+// view is entered, and the lookup from a key press to a command.
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "frame/keyboard_config.h"
 #include "ui/screen.h"
 
 namespace quillon::reader {
 
-constexpr int kMaxKeyBindings = 512;
-constexpr const char* kKeyFileName = "READMSG.KBD";
-
-struct KeyBinding {
-    uint8_t key_char = 0;
-    uint8_t key_scan = 0;
-    uint8_t command = 0;
-};
-
 class KeyTable {
 public:
-    // Takes the whole records of bytes, at most kMaxKeyBindings.
+    // Takes the whole records of the bytes of a key file.
     static KeyTable fromBytes(const std::string& bytes);
     // Reads "READMSG.KBD" where the data files are found; nothing when it
     // cannot be opened.
@@ -34,10 +25,10 @@ public:
     // the key ignoring case. 0 when no entry matches.
     int command(const ui::KeyPress& key) const;
 
-    const std::vector<KeyBinding>& bindings() const { return bindings_; }
+    const std::vector<frame::KeyBinding>& bindings() const { return bindings_; }
 
 private:
-    std::vector<KeyBinding> bindings_;
+    std::vector<frame::KeyBinding> bindings_;
 };
 
 }  // namespace quillon::reader

@@ -25,7 +25,7 @@ constexpr int kLangLineCount = 81;          // line-count caption
 constexpr int kLangSearchEnded = 199;       // the search filter was removed
 constexpr int kLangJumpPrompt = 203;        // prompt inside the jump box
 
-// Colour slots.
+// Colour slots (those of the text window are in text_painter.h).
 constexpr int kSlotClockInReader = 87;
 constexpr int kSlotClockElsewhere = 1;
 constexpr int kSlotScanRow = 58;
@@ -49,12 +49,5 @@ constexpr int kSlotStatusSet = 97;
 constexpr int kSlotStatusClear = 98;
 constexpr int kSlotMarkSet = 99;
 constexpr int kSlotMarkClear = 100;
-constexpr int kSlotSearchHit = 101;
-constexpr int kSlotText = 102;
-constexpr int kSlotQuote = 103;
-constexpr int kSlotTagline = 104;
-constexpr int kSlotTear = 105;
-constexpr int kSlotOrigin = 106;
-constexpr int kSlotKludge = 107;
 
 }  // namespace quillon::reader

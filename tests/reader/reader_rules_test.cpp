@@ -9,7 +9,6 @@
 #include "compose/translation_tables.h"
 #include "reader/reader_keys.h"
 #include "reader/reader_names.h"
-#include "reader/reader_search.h"
 #include "reader/reader_sort.h"
 
 namespace quillon::reader {
@@ -120,26 +119,6 @@ TEST(KeyTable, AtMost512Records) {
     std::string bytes;
     for (int i = 0; i < 600; ++i) bytes += std::string("\0\x3B\x07", 3);
     EXPECT_EQ(KeyTable::fromBytes(bytes).bindings().size(), 512u);
-}
-
-TEST(SearchHits, OptionsAndFields) {
-    ReaderSearch& s = readerSearch();
-    s = ReaderSearch{};
-    s.texts[0] = "cat";
-    s.options[0] = "!";
-    s.texts[1] = "DOG";
-    s.options[1] = "F";
-    auto starts = [](const std::vector<SearchHit>& hits) {
-        std::vector<size_t> out;
-        for (const SearchHit& h : hits) out.push_back(h.start);
-        return out;
-    };
-    EXPECT_EQ(starts(searchHits("concatenate cat.", 'S')), (std::vector<size_t>{12}));
-    EXPECT_EQ(starts(searchHits("dog and Cat", 'S')), (std::vector<size_t>{0, 8}));
-    EXPECT_EQ(starts(searchHits("dog and Cat", 'F')), (std::vector<size_t>{8}));
-    s.options[0] = "@";
-    EXPECT_EQ(starts(searchHits("Cat cat", 'X')), (std::vector<size_t>{4}));
-    s = ReaderSearch{};
 }
 
 }  // namespace

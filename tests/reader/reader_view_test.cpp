@@ -10,7 +10,10 @@
 #include "msgbase/status_file.h"
 #include "reader/message_view.h"
 #include "reader/reader_screen.h"
+#include "reader/reader_hooks.h"
+#include "reader/reader_search.h"
 #include "reader/reader_sort.h"
+#include "reader/text_painter.h"
 #include "reader/text_renderer.h"
 #include "support/reader_fixture.h"
 #include "support/screen_fixture.h"
@@ -301,6 +304,27 @@ TEST(ReaderView, PersonalMessageBeepsWhenAsked) {
         run(bench, std::string(1, rk::kQuit));
         EXPECT_EQ(bench.con().stdoutText(), beep ? "\a" : "");
     }
+}
+
+TEST(ReaderView, SearchHitsHighlightedInTheHeaderFields) {
+    ReaderBench bench;
+    bench.setTitleScan(false);
+    bench.builder.area("1", "LOCAL", "Local chat")
+        .message("Cat Owner", "Cat Lover", "About cats", "A cat text\r");
+    bench.open();
+    activeSearchWords() = {{"cat", "T"}};  // not in the To field
+    readerHooks().search_filter = [](int, bool) { return true; };
+    // Quit ends the search first (a notice), then leaves.
+    bench.con().type(std::string(1, rk::kSearch) + rk::kSnapshot + rk::kQuit).pause(4000);
+    run(bench, std::string(1, rk::kQuit));
+    activeSearchWords().clear();
+    ASSERT_EQ(bench.shots.size(), 1u);
+    const std::string& at = bench.shot_attributes[0];
+    EXPECT_EQ(attrsOf(at, 3, 8, 11), "6565655C");  // "Cat " in the sender: hit 101
+    EXPECT_EQ(attrsOf(at, 4, 8, 8), "5D");         // the To field is left out
+    EXPECT_EQ(attrsOf(at, 5, 14, 17), "6565655E"); // "cats" in the subject
+    EXPECT_EQ(attrsOf(at, 7, 3, 5), "656565");     // and in the text
+    EXPECT_FALSE(readerSearch().active);
 }
 
 }  // namespace
