@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <new>
 
 #include "frame/config_record.h"
 #include "frame/language_file.h"
@@ -15,6 +16,7 @@
 #include "packets/packets_inf.h"
 #include "packets/reply_packet_name.h"
 #include "packets/restart_prompt.h"
+#include "platform/console.h"
 #include "platform/fixed_text.h"
 #include "ui/dialogs.h"
 #include "ui/screen.h"
@@ -299,8 +301,13 @@ void runPacketList(const std::string& command_line_packet) {
         openSelectedPacket();
         return;
     }
-    PacketListScreen screen(packet_dir);
-    screen.run();
+    try {
+        PacketListScreen screen(packet_dir);
+        screen.run();
+    } catch (const std::bad_alloc&) {
+        platform::console().writeStdout("Not enough memory!\n");
+        platform::exitProgram(1);
+    }
 }
 
 void runPacketInformation() {
