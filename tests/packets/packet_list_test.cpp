@@ -264,6 +264,26 @@ TEST_F(PacketListTest, PagingMovesByTheScreenHeight) {
     }
 }
 
+TEST_F(PacketListTest, WithoutADatabaseEveryEntryShowsTheDashes) {
+    standardHome();
+    // A Data files directory that does not exist: "PACKETS.INF" can be
+    // neither opened nor created.
+    setFieldText(frame::config().data_dir, (home.root() / "NODATA" / "").string());
+    con().extended(scan::kAltJ).type("\r");
+    runPacketList("");
+    ASSERT_EQ(shots.size(), 1u);
+    const std::string dashes =
+        "\u2500\u2500\u2500\u2500\u2500 \u2500\u2500\u2500\u2500\u2500 \u2500\u2500\u2500\u2500  "
+        "\u2500\u2500\u2500\u2500\u2500 \u2500\u2500\u2500\u2500";
+    EXPECT_EQ(rowsOf(shots[0], 6, 7),
+              "  \u2502 MYBBS    QWK   14 May 96  09:30     12345 \u2502 " + dashes + " \u2502\n"
+              "  \u2502 OTHER    001   10 May 96  20:05       999 \u2502 " + dashes + " \u2502\n");
+    EXPECT_EQ(rowsOf(shots[0], 25, 25), "\n");
+    ASSERT_EQ(opened, 1);
+    EXPECT_EQ(recordFileName(chosen.record), "");
+    EXPECT_FALSE(fs::exists(home.root() / "NODATA"));
+}
+
 TEST_F(PacketListTest, IdentifiersAreCutToEightCharacters) {
     EXPECT_EQ(identifierFromFileName("LONGNAMEDPACKET.QWK"), "LONGNAME");
     EXPECT_EQ(identifierFromFileName("A.B.QWK"), "A.B");
