@@ -7,7 +7,8 @@
 // The packets are generated under DIR (default: bench-packets beside the
 // program, i.e. inside the build tree) and reused while their spec holds.
 // Each phase runs in a fresh exec of this program (--phase ...); the parent
-// reads the child's peak resident size from wait4 and the time it reports.
+// reads the child's peak resident size from wait4 and the time it reports
+// (the time of one pass; short phases are repeated for a quarter second).
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -55,43 +56,56 @@ int runPhase(const std::string& phase, const std::string& base, int mode) {
     double elapsed = 0;
     uint64_t bytes = 0;
     long messages = 0, lines = 0;
+    // Short phases are repeated until they have run for a quarter second;
+    // the figures are those of one pass.
+    const double min_total = 0.25;
+    int passes = 0;
     if (phase == "idle") {
         // Nothing: the start-up size of the program.
     } else if (phase == "open-create" || phase == "open") {
-        if (phase == "open-create") fs::remove(base + "XTI");
-        auto t0 = Clock::now();
-        int r = msgbase::openPacket(base, msgbase::FAMILY_BLUEWAVE);
-        if (r != 0) {
-            std::fprintf(stderr, "open failed: %d\n", r);
-            return 1;
-        }
-        elapsed = secondsSince(t0);
-        msgbase::closePacket();
+        do {
+            if (phase == "open-create") fs::remove(base + "XTI");
+            auto t0 = Clock::now();
+            int r = msgbase::openPacket(base, msgbase::FAMILY_BLUEWAVE);
+            if (r != 0) {
+                std::fprintf(stderr, "open failed: %d\n", r);
+                return 1;
+            }
+            elapsed += secondsSince(t0);
+            msgbase::closePacket();
+            ++passes;
+        } while (elapsed < min_total);
     } else if (phase == "format" || phase == "format-lines") {
         if (msgbase::openPacket(base, msgbase::FAMILY_BLUEWAVE) != 0) return 1;
         msgbase::MailPacket& p = *msgbase::openedPacket();
         bool read_lines = phase == "format-lines";
-        auto t0 = Clock::now();
-        for (int a = 1; a <= p.info.area_count; ++a) {
-            msgbase::AreaRef area = p.areaRecord(a);
-            int count = p.messageCount(area);
-            if (!p.selectArea(area)) continue;
-            for (int n = 1; n <= count; ++n) {
-                if (!p.loadMessage(n)) continue;
-                if (!p.formatText()) continue;
-                bytes += p.textLength();
-                ++messages;
-                lines += p.lines.count;
-                if (read_lines)
-                    for (int i = 1; i <= p.lines.count; ++i) (void)p.textLine(i);
+        do {
+            bytes = 0;
+            messages = lines = 0;
+            auto t0 = Clock::now();
+            for (int a = 1; a <= p.info.area_count; ++a) {
+                msgbase::AreaRef area = p.areaRecord(a);
+                int count = p.messageCount(area);
+                if (!p.selectArea(area)) continue;
+                for (int n = 1; n <= count; ++n) {
+                    if (!p.loadMessage(n)) continue;
+                    if (!p.formatText()) continue;
+                    bytes += p.textLength();
+                    ++messages;
+                    lines += p.lines.count;
+                    if (read_lines)
+                        for (int i = 1; i <= p.lines.count; ++i) (void)p.textLine(i);
+                }
             }
-        }
-        elapsed = secondsSince(t0);
+            elapsed += secondsSince(t0);
+            ++passes;
+        } while (elapsed < min_total);
         msgbase::closePacket();
     } else {
         std::fprintf(stderr, "unknown phase %s\n", phase.c_str());
         return 2;
     }
+    if (passes > 0) elapsed /= passes;
     std::printf("elapsed %.6f bytes %llu messages %ld lines %ld\n", elapsed,
                 static_cast<unsigned long long>(bytes), messages, lines);
     return 0;
@@ -167,7 +181,7 @@ int main(int argc, char** argv) {
     std::string self = selfPath();
     if (dir.empty()) dir = (fs::path(self).parent_path() / "bench-packets").string();
     std::printf("reformat mode %d; packets under %s\n\n", mode, dir.c_str());
-    std::printf("| packet | messages | text MB | phase | seconds | MB/s | peak RSS MB |\n");
+    std::printf("| packet | messages | text MB | phase | ms | MB/s | peak RSS MB |\n");
     std::printf("|---|---|---|---|---|---|---|\n");
     size_t start = 0;
     while (start <= sizes.size()) {
@@ -193,7 +207,7 @@ int main(int argc, char** argv) {
                 rate = b;
             }
             std::printf("| %s | %ld | %.1f | %s | %.3f | %s | %.1f |\n", size.c_str(), packet.messages, mb, ph,
-                        r.elapsed, rate.c_str(), static_cast<double>(r.peak_kb) / 1024);
+                        r.elapsed * 1000, rate.c_str(), static_cast<double>(r.peak_kb) / 1024);
             std::fflush(stdout);
         }
     }
