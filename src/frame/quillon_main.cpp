@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "frame/startup.h"
+#include "packets/packet_list.h"
+#include "packets/packet_open.h"
 #include "platform/console.h"
 #include "platform/terminal_console.h"
 
@@ -18,6 +20,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     platform::setConsole(std::move(terminal));
+    // The main menu's packet entries lead to the packet list, which opens,
+    // reads and closes packets.
+    packets::installMainMenuEntries();
+    packets::installPacketOpening();
     std::vector<std::string> args(argv + 1, argv + argc);
     int status = frame::runQuillon(args);
     platform::console().shutdown();
