@@ -61,8 +61,12 @@ bool CrosspostTags::tagged(int area) {
 bool CrosspostTags::toggle(int area) {
     if (!loadWindow(area)) return false;
     AreaTagByte& b = window_[size_t(area - window_first_)];
-    b.tagged = b.tagged != TAG_CLEAR ? TAG_CLEAR : TAG_SET;
-    return file_.seek(area - 1) && file_.write(&b, 1);
+    const uint8_t before = b.tagged;
+    b.tagged = before != TAG_CLEAR ? TAG_CLEAR : TAG_SET;
+    if (file_.seek(area - 1) && file_.write(&b, 1)) return true;
+    // Not stored: the window keeps showing what the file holds.
+    b.tagged = before;
+    return false;
 }
 
 std::vector<int> CrosspostTags::taggedAreas() {

@@ -295,6 +295,31 @@ TEST_F(PersonalIndexTest, NoPacketNoScan) {
     EXPECT_TRUE(calls.empty());
 }
 
+// Through the real reader screen: the gathered list in its title scan, and
+// a status change written to the message's own area.
+TEST_F(PersonalIndexTest, TheReaderScreenShowsTheGatheredList) {
+    mixedPacket();
+    open();
+    setReadFlags(frame::RF_TITLE_SCAN);
+    setAreaReader(nullptr);
+    auto& rec = testing::resetRecordingScreen();
+    // Result box: read all. Title scan: Down to the second entry, toggle
+    // its read bit, leave.
+    rec.type("\r").extended(ui::scan::kDown).type("*\x1b");
+    personalMailScan();
+    bool shown = false;
+    for (const std::string& shot : rec.shots) {
+        if (shot.find("Ann") != std::string::npos && shot.find("Cy") != std::string::npos &&
+            shot.find("Eve") != std::string::npos && shot.find("THREE") != std::string::npos &&
+            shot.find("Bob") == std::string::npos)
+            shown = true;
+    }
+    EXPECT_TRUE(shown) << (rec.shots.empty() ? std::string() : rec.shots.back());
+    EXPECT_EQ(status(1, 3) & msgbase::ST_READ, msgbase::ST_READ) << "area 1, message 3";
+    EXPECT_EQ(status(1, 1) & msgbase::ST_READ, 0);
+    EXPECT_FALSE(fs::exists(personalIndexPath()));
+}
+
 TEST(PersonalIndexFile, KeepUnreadCompactsInPlaceAndCutsTheFile) {
     testing::TempDir dir;
     const std::string path = (dir.path() / kPersonalIndexName).string();
