@@ -21,21 +21,26 @@ void putValue(int row, const std::string& text) {
     ui::putString(kValueCol, row, text.substr(0, kValueWidth), ui::colour(kSlotInfoValue));
 }
 
-void putLabel(int row) {
-    const std::string& label = ui::lang(kLangInfoFirstLabel + (row - 5));
+void putLabel(int row, int string) {
+    const std::string& label = ui::lang(string);
     ui::putString(kLabelCol, row, label.substr(0, kValueCol - kLabelCol - 1), ui::colour(kSlotInfoLabel));
 }
+
+// Reply-only mode shows three rows only: family, replies, user name.
+int replyRow() { return openPacketState().reply_only ? 6 : 10; }
+int userRow() { return openPacketState().reply_only ? 7 : 11; }
 
 }  // namespace
 
 void drawReplyCountRow() {
     const OpenPacketState& st = openPacketState();
-    ui::fillRect(kValueCol, 10, kX2 - 1, 10, ui::colour(kSlotInfoBody));
+    const int row = replyRow();
+    ui::fillRect(kValueCol, row, kX2 - 1, row, ui::colour(kSlotInfoBody));
     const msgbase::MailPacket* p = msgbase::openedPacket();
     if (st.settled)
-        putValue(10, std::to_string(p ? p->info.reply_count : 0));
+        putValue(row, std::to_string(p ? p->info.reply_count : 0));
     else
-        putValue(10, ui::lang(kLangRepliesUnsettled));
+        putValue(row, ui::lang(kLangRepliesUnsettled));
 }
 
 void drawBoardRows() {
@@ -54,11 +59,16 @@ void drawBoardRows() {
 void drawPacketInformation() {
     const OpenPacketState& st = openPacketState();
     const msgbase::MailPacket* p = msgbase::openedPacket();
-    ui::drawWindow(kX1, kY1, kX2, kY2, ui::colour(kSlotInfoBody), ui::colour(kSlotInfoTitle),
-                   ui::lang(kLangInfoTitle));
     const bool full = !st.reply_only;
-    for (int row = 5; row <= 11; ++row)
-        if (full || row == 5 || row == 10 || row == 11) putLabel(row);
+    ui::drawWindow(kX1, kY1, kX2, full ? kY2 : kY1 + 4, ui::colour(kSlotInfoBody), ui::colour(kSlotInfoTitle),
+                   ui::lang(kLangInfoTitle));
+    if (full) {
+        for (int row = 5; row <= 11; ++row) putLabel(row, kLangInfoFirstLabel + row - 5);
+    } else {
+        putLabel(5, kLangInfoFirstLabel);
+        putLabel(replyRow(), kLangInfoFirstLabel + 5);
+        putLabel(userRow(), kLangInfoFirstLabel + 6);
+    }
     putValue(5, familyDisplayName(st.family));
     if (full) {
         putValue(6, packetTimeString(st.packet_time));
@@ -67,7 +77,7 @@ void drawPacketInformation() {
         putValue(9, std::to_string(st.personal));
     }
     drawReplyCountRow();
-    if (p) putValue(11, p->info.user_name);
+    if (p) putValue(userRow(), p->info.user_name);
     drawBoardRows();
 }
 

@@ -21,11 +21,11 @@ constexpr int kSlotStatusLabel = 33;
 constexpr int kSlotStatusValue = 34;
 
 // Draws the window (columns 4 to 36, rows 4 to 12) for the open packet:
-// family, time, size, messages, personal messages, replies, user name; in
-// reply-only mode only family, replies and user name. Then the status
-// rows.
+// family, time, size, messages, personal messages, replies, user name;
+// in reply-only mode only family, replies and user name, on rows 5 to 7 of
+// a window that ends on row 8. Then the status rows.
 void drawPacketInformation();
-// Row 10: the number of replies when the reply packet is settled, else
+// Row 10 (reply-only mode: row 6): the number of replies when the reply packet is settled, else
 // language string 47.
 void drawReplyCountRow();
 // The two bottom rows: "BBS   :" and "Sysop :" at column 2, the names at
