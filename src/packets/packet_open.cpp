@@ -21,6 +21,9 @@
 #include "packets/work_dirs.h"
 #include "platform/dos_files.h"
 #include "platform/fixed_text.h"
+#include "reader/area_list.h"
+#include "reader/bulletin_list.h"
+#include "reader/new_message_area.h"
 #include "ui/dialogs.h"
 #include "ui/screen.h"
 #include "ui/texts.h"
@@ -560,6 +563,11 @@ void openMailPacket(const PacketSelection& selection) {
 void installPacketOpening() {
     setOpenPacketHandler([](PacketSelection& sel) { openMailPacket(sel); });
     setReplyOnlyHandler([](const std::string& identifier) { runReplyOnly(identifier); });
+    reader::setReplyPacketSettledCheck(ensureReplyPacketSettled);
+    PacketMenuHooks& h = packetMenuHooks();
+    h.reading_area_list = [] { reader::readingAreaList(); };
+    h.new_message_in_chosen_area = [] { reader::newMessageInChosenArea(false); };
+    h.bulletin_list = [] { reader::bulletinList(); };
 }
 
 }  // namespace quillon::packets

@@ -121,8 +121,9 @@ uint8_t readPercentage(unsigned messages, unsigned unread);
 std::string packetTimeString(int64_t seconds);
 
 // Installs openMailPacket and the reply-only mode as the packet list's
-// handlers, and ensureReplyPacketSettled as the check the reading screens
-// ask.
+// handlers, ensureReplyPacketSettled as the check the reading screens ask,
+// and the reading area list, the new message in a chosen area and the
+// bulletin list behind packet menu items 1, 3 and 4.
 void installPacketOpening();
 
 }  // namespace quillon::packets

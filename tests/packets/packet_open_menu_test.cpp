@@ -15,6 +15,7 @@
 #include "packets/reply_only.h"
 #include "platform/dos_files.h"
 #include "platform/fixed_text.h"
+#include "reader/new_message_area.h"
 #include "support/packet_life.h"
 #include "support/screen_fixture.h"
 
@@ -166,6 +167,26 @@ TEST_F(PacketMenuTest, TheWholeVisitFromThePacketListHandler) {
     EXPECT_EQ(testing::screenRows(2, 25), std::string(24, '\n'));
     setOpenPacketHandler(nullptr);
     setReplyOnlyHandler(nullptr);
+    reader::setReplyPacketSettledCheck(nullptr);
+}
+
+TEST_F(PacketMenuTest, InstallingPutsTheReadingScreensBehindTheItems) {
+    installPacketOpening();
+    writeFile(home.replies() / "MYBBS.NEW", "old");
+    con().type("n");  // not now
+    ASSERT_TRUE(beginPacket(sel));
+    // The reading screens ask the opening whether replies may change.
+    con().type("\x1b");
+    EXPECT_FALSE(reader::replyPacketSettled());
+    // Item 4: the bulletin list says there are none and goes back.
+    rec_->shots.clear();
+    con().type("b").pause(3000).type("l\r");
+    runPacketMenu();
+    EXPECT_EQ(con().keysLeft(), 0u);
+    closeOpenedPacket();
+    setOpenPacketHandler(nullptr);
+    setReplyOnlyHandler(nullptr);
+    reader::setReplyPacketSettledCheck(nullptr);
 }
 
 class ReplyOnlyTest : public PacketMenuTest {
