@@ -8,6 +8,7 @@
 #include "frame/startup.h"
 #include "packets/packet_list.h"
 #include "packets/packet_open.h"
+#include "reader/new_message_area.h"
 #include "platform/console.h"
 #include "platform/terminal_console.h"
 
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     // reads and closes packets.
     packets::installMainMenuEntries();
     packets::installPacketOpening();
+    reader::installNewMessageInChosenArea();
     std::vector<std::string> args(argv + 1, argv + argc);
     int status = frame::runQuillon(args);
     platform::console().shutdown();

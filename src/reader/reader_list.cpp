@@ -8,6 +8,7 @@
 #include "frame/preferences.h"
 #include "msgbase/status_file.h"
 #include "platform/fixed_text.h"
+#include "reader/area_pick_list.h"
 #include "reader/reader_sort.h"
 #include "ui/screen.h"
 #include "ui/texts.h"
@@ -56,6 +57,7 @@ bool ReaderList::enter() {
         count_ = std::clamp(packet_.messageCount(copy), 0, kMaxListCount);
         frame::selectPreferences(area_tag_);
         compose::loadPreferenceTables();
+        setCurrentWriteArea(area_);
     }
     try {
         order_.resize(count_);
@@ -174,6 +176,7 @@ bool ReaderList::load(int pos) {
         entry_pos_ = pos;
         frame::selectPreferences(packet_.areaTag(e.area));
         compose::loadPreferenceTables();
+        setCurrentWriteArea(e.area);
         if (!packet_.loadMessage(e.message)) return false;
         status_ = packet_.readStatus(e.message);
         return true;
