@@ -617,6 +617,12 @@ void installTextRenderer() {
     msgbase::setTextFormatter(&renderer);
 }
 
+namespace {
+// Any program that links the renderer has it installed before main; the
+// explicit call stays for programs that need it earlier or again.
+const bool g_installed = (installTextRenderer(), true);
+}  // namespace
+
 void setReplyTextPath(const std::string& path) { replyPathStore() = path; }
 const std::string& replyTextPath() { return replyPathStore(); }
 

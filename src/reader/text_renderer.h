@@ -112,8 +112,8 @@ void applyRot13(std::string& line);
 // --- the packet side --------------------------------------------------------
 
 // Registers the renderer as the message base's text formatter (idempotent).
-// The program calls it once at start; tools and tests that format texts
-// call it before opening a packet.
+// It runs by itself before main in every program that links this module;
+// tools and tests may call it again, e.g. after installing another one.
 void installTextRenderer();
 
 // The text file of the reply that formatReplyText is to show (the reply
