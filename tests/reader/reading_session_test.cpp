@@ -24,6 +24,10 @@ namespace fs = std::filesystem;
 
 constexpr int kLangAreaListTitle = 21;
 constexpr int kLangReadingCaption = 62;
+constexpr int kLangScanNumber = 69;
+constexpr int kLangScanFrom = 70;
+constexpr int kLangScanTo = 71;
+constexpr int kLangScanSubject = 72;
 constexpr int kLangMessageCaption = 73;
 constexpr int kLangFromCaption = 74;
 constexpr int kLangToCaption = 75;
@@ -314,8 +318,21 @@ TEST_F(ReadingSession, CaptionsComeFromTheShippedLanguageFile) {
     const std::string& caption = strings_[kLangReadingCaption];
     EXPECT_EQ(TmuxSession::cells(pane, 4, 5, 4 + static_cast<int>(caption.size())), caption) << pane;
 
+    // The title scan's column captions, left to right.
     tmux_->keys("Enter");
     ASSERT_TRUE(tmux_->waitFor("Charlie three")) << tmux_->last();
+    pane = tmux_->last();
+    const std::string scan_captions = TmuxSession::cells(pane, 2, 1, 80);
+    size_t at = 0;
+    for (int k : {kLangScanNumber, kLangScanFrom, kLangScanTo, kLangScanSubject}) {
+        SCOPED_TRACE(k);
+        const std::string want = trimmed(strings_[size_t(k)]);
+        const size_t found = scan_captions.find(want, at);
+        EXPECT_NE(found, std::string::npos) << pane;
+        if (found != std::string::npos) at = found + want.size();
+    }
+
+    // The message view's header captions in column 1.
     tmux_->keys("Enter");
     ASSERT_TRUE(waitForView("1/3  #1", "Alpha text line")) << tmux_->last();
     pane = tmux_->last();
