@@ -10,6 +10,7 @@
 
 #include "frame/config_record.h"
 #include "frame/main_menu.h"
+#include "platform/data_files.h"
 #include "platform/fixed_text.h"
 #include "support/screen_fixture.h"
 #include "support/test_paths.h"
@@ -64,11 +65,14 @@ protected:
         con_ = &quillon::testing::resetRecordingScreen();
         mainMenuActions() = MainMenuActions{};
         setenv("COMSPEC", "/bin/true", 1);
+        // Only the files of the test home count, whatever is installed.
+        platform::setInstalledDataDirectory((home_ / "no-installed-data").string());
     }
     void TearDown() override {
         std::filesystem::current_path(old_cwd_);
         mainMenuActions() = MainMenuActions{};
         unsetenv("COMSPEC");
+        platform::setInstalledDataDirectory("");
     }
     // The screen of the last presentation that showed text.
     bool sawScreenWith(const std::string& text) const {
