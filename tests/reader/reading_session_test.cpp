@@ -91,6 +91,7 @@ protected:
                                    " 2>err.txt; echo $? > status.tmp && mv status.tmp status.txt;"
                                    " stty -a > stty.tmp && mv stty.tmp stty.txt; exec sleep 60";
         tmux_ = std::make_unique<TmuxSession>("sh -c " + shellWord(script));
+        EXPECT_TRUE(tmux_->running()) << "tmux could not start a session";
     }
 
     // Waits for the program's end; its exit status, or -1 when it did not end.

@@ -103,6 +103,10 @@ TmuxSession::~TmuxSession() {
 
 std::string TmuxSession::tmux() const { return "LC_ALL=C.UTF-8 tmux -u -L " + shellWord(socket_); }
 
+bool TmuxSession::running() const {
+    return commandOutput(tmux() + " has-session -t main 2>/dev/null && echo yes") == "yes\n";
+}
+
 std::string TmuxSession::capture() const { return commandOutput(tmux() + " capture-pane -p -t main 2>/dev/null"); }
 
 std::u32string TmuxSession::row(const std::string& captured, int r) {

@@ -31,6 +31,8 @@ public:
     TmuxSession(const TmuxSession&) = delete;
     TmuxSession& operator=(const TmuxSession&) = delete;
 
+    // True while the session (its pane) exists.
+    bool running() const;
     // The visible pane, one line per row, without trailing blanks.
     std::string capture() const;
     // Row r (from 1) of a capture, as code points (one per screen column).
