@@ -275,6 +275,38 @@ TEST_F(ReadingSession, SecondRunStartsAtTheFirstUnreadMessage) {
     EXPECT_EQ(statusWords(), want);
 }
 
+TEST_F(ReadingSession, PersonalMailReadFromTheScanResult) {
+    // "Read them all" in the scan's result box: the reader on the gathered
+    // list; the read mark goes to the message's own status word.
+    start(writePacket());
+    ASSERT_TRUE(tmux_->waitFor(strings_[kLangReadThemAll])) << tmux_->last();
+    tmux_->keys("Enter");
+    ASSERT_TRUE(tmux_->waitFor("Bravo two")) << tmux_->last();
+    std::string pane = tmux_->last();
+    EXPECT_EQ(rowOf(pane, "Alpha one"), 0) << pane;
+    EXPECT_EQ(rowOf(pane, "Delta four"), 0) << pane;
+    // The gathered list shows the area tag where an area shows the number.
+    EXPECT_NE(TmuxSession::cells(pane, 4, 1, 80).find("GENERAL"), std::string::npos) << pane;
+    tmux_->keys("Enter");
+    ASSERT_TRUE(waitForView("1/1", "Bravo text line")) << tmux_->last();
+    EXPECT_NE(TmuxSession::cells(tmux_->last(), 3, 1, 80).find("Bob Baker"), std::string::npos) << tmux_->last();
+    tmux_->keys("Escape");
+    ASSERT_TRUE(tmux_->waitUntil([](const std::string& p) {
+        return rowOf(p, "Bravo two") > 0 && rowOf(p, "Bravo text line") == 0;
+    })) << tmux_->last();
+    tmux_->keys("Escape");
+    ASSERT_TRUE(tmux_->waitFor(strings_[kLangAreaListTitle])) << tmux_->last();
+    // The list counts again after the gathered reading.
+    ASSERT_TRUE(tmux_->waitUntil([](const std::string& p) {
+        return trimmed(TmuxSession::cells(p, 6, 72, 76)) == "2";
+    })) << tmux_->last();
+    tmux_->keys("Escape");
+    EXPECT_EQ(exitStatus(), 0) << readFile(home_ / "err.txt");
+    expectSaneTerminal();
+    const std::vector<uint16_t> want = {0x0000, 0x0005, 0x0000, 0x0000, 0x0000};
+    EXPECT_EQ(statusWords(), want);
+}
+
 TEST_F(ReadingSession, PacketThatDoesNotOpenEndsWithAReason) {
     // An area file too short for its header: the packet opening fails after
     // the screen was set up.
