@@ -105,6 +105,22 @@ TEST_F(PktDump, EscapesBytesOutsidePrintableAscii) {
     EXPECT_NE(r.out.find("    |\\x84hnlich\n"), std::string::npos) << r.out;
 }
 
+TEST_F(PktDump, TextThatCannotBeFormatted) {
+    BlueWaveBuilder b("RAW");
+    BwMessage m;
+    m.from = "Ann";
+    m.to = "All";
+    m.subject = "Raw";
+    m.text = "No leading space\r";
+    m.raw_text = true;
+    b.area("1", "LOCAL", "Local").add(m);
+    b.write(packet_dir.path());
+    RunResult r = runTool("'" + packet_dir.path().string() + "'", scratch);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("private 0 status 0x0000\n    (the text cannot be formatted)\n"), std::string::npos)
+        << r.out;
+}
+
 TEST_F(PktDump, FailedOpenReportsTheResult) {
     BlueWaveBuilder b("BROKEN");
     b.area("1", "LOCAL", "Local").message("A", "B", "C", "D\r");
