@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "frame/language_file.h"
+#include "frame/preferences.h"
 #include "support/bluewave_builder.h"
 #include "support/test_paths.h"
 #include "support/tmux_session.h"
@@ -304,6 +305,45 @@ TEST_F(ReadingSession, PersonalMailReadFromTheScanResult) {
     EXPECT_EQ(exitStatus(), 0) << readFile(home_ / "err.txt");
     expectSaneTerminal();
     const std::vector<uint16_t> want = {0x0000, 0x0005, 0x0000, 0x0000, 0x0000};
+    EXPECT_EQ(statusWords(), want);
+}
+
+TEST_F(ReadingSession, WithoutTitleScanEnterShowsTheMessageAndTheLastMoveLeaves) {
+    // DEFAULT.INI in the data directory: no title scan first, no personal
+    // mail scan.
+    frame::PreferenceRecord prefs{};
+    frame::setBuiltinPreferences(prefs);
+    prefs.read_flags = static_cast<uint16_t>(prefs.read_flags & ~(frame::RF_TITLE_SCAN | frame::RF_TITLE_SCAN_INHERIT |
+                                                                  frame::RF_PERSONAL_SCAN |
+                                                                  frame::RF_PERSONAL_SCAN_INHERIT));
+    writeFile(home_ / "DATA" / "DEFAULT.INI", std::string(reinterpret_cast<const char*>(&prefs), sizeof prefs));
+
+    start(writePacket());
+    ASSERT_TRUE(tmux_->waitFor("General chat")) << tmux_->last();
+    EXPECT_EQ(tmux_->last().find(strings_[kLangReadThemAll]), std::string::npos) << tmux_->last();
+    tmux_->keys("Enter");
+    ASSERT_TRUE(waitForView("1/3  #1", "Alpha text line")) << tmux_->last();
+    tmux_->keys("Right");
+    ASSERT_TRUE(waitForView("2/3  #2", "Bravo text line")) << tmux_->last();
+    tmux_->keys("Enter");  // Enter is bound to "next message" as well
+    ASSERT_TRUE(waitForView("3/3  #3", "Charlie text line")) << tmux_->last();
+    // Next at the last message leaves the reader: the area list again.
+    tmux_->keys("Right");
+    ASSERT_TRUE(tmux_->waitFor(strings_[kLangAreaListTitle])) << tmux_->last();
+    ASSERT_TRUE(tmux_->waitUntil([](const std::string& p) {
+        return TmuxSession::cells(p, 6, 76, 76) == kMiddleDot;
+    })) << tmux_->last();
+
+    // Escape in the message view leaves the reader at once.
+    tmux_->keys("Enter");
+    ASSERT_TRUE(waitForView("1/2  #1", "Delta text line")) << tmux_->last();
+    tmux_->keys("Escape");
+    ASSERT_TRUE(tmux_->waitFor(strings_[kLangAreaListTitle])) << tmux_->last();
+    EXPECT_EQ(rowOf(tmux_->last(), "Echo five"), 0) << tmux_->last();
+    tmux_->keys("Escape");
+    EXPECT_EQ(exitStatus(), 0) << readFile(home_ / "err.txt");
+    expectSaneTerminal();
+    const std::vector<uint16_t> want = {0x0001, 0x0005, 0x0001, 0x0001, 0x0000};
     EXPECT_EQ(statusWords(), want);
 }
 
