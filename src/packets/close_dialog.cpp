@@ -159,8 +159,9 @@ bool editDescription(const std::string& file_name, CloseChoices& c) {
 
 bool editNewName(const std::string& file_name, CloseChoices& c) {
     std::string text = c.new_name;
-    const int exit =
-        editInBox(ui::lang(kLangRenameTitle), ui::lang(kLangRenameLine) + " " + file_name, kNewNameLength, text);
+    std::string line = ui::lang(kLangRenameLine);
+    if (!line.empty() && line.back() != ' ') line += ' ';
+    const int exit = editInBox(ui::lang(kLangRenameTitle), line + file_name, kNewNameLength, text);
     if (exit == ui::EDIT_ESCAPE || text.empty()) {
         setCloseBox(c, CloseBox::Rename, false);
         return false;
