@@ -286,6 +286,30 @@ TEST(TextRenderer, TextBeyondTheFileEndsWhereTheFileEnds) {
     EXPECT_FALSE(past.ok);
 }
 
+TEST(TextRenderer, LineStartsAndByteCounts) {
+    // A line covers its visible characters plus the line feeds and dropped
+    // soft breaks inside its span; trailing spaces are not counted.
+    const std::string text = " ab\r\ncd \x8D\r\nef\r\ngh";
+    MemorySource source(text);
+    auto table = std::make_unique<LineTable>();
+    TextFacts facts;
+    FormatSettings s = settingsFor(0);
+    formatMessageText(source, 0, static_cast<uint32_t>(text.size()), s, *table, facts);
+    ASSERT_EQ(table->count, 4);
+    EXPECT_EQ((std::vector<uint32_t>(table->start.begin(), table->start.begin() + 4)),
+              (std::vector<uint32_t>{1, 4, 10, 14}));
+    EXPECT_EQ((std::vector<int>(table->length.begin(), table->length.begin() + 4)), (std::vector<int>{2, 4, 3, 3}));
+
+    // A join: the carriage return counts as the space it shows as.
+    const std::string joined = " ab\r\ncd";
+    MemorySource join_source(joined);
+    formatMessageText(join_source, 0, static_cast<uint32_t>(joined.size()), settingsFor(1), *table, facts);
+    ASSERT_EQ(table->count, 1);
+    EXPECT_EQ(table->start[0], 1u);
+    EXPECT_EQ(table->length[0], 6);
+    EXPECT_EQ(messageTextLine(join_source, *table, 1, settingsFor(1)), "ab cd");
+}
+
 TEST(TextRenderer, LinesOutsideTheTableAreEmpty) {
     MemorySource source(" one\r\ntwo\r\n");
     auto table = std::make_unique<LineTable>();
