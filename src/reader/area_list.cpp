@@ -86,8 +86,6 @@ void ReadingListScreen::drawWindow() {
     const uint8_t body = ui::colour(kSlotPickWindow);
     ui::drawWindow(3, 3, w - 2, h - 1, body, ui::colour(kSlotPickTitle), ui::lang(kLangAreaListTitle));
     ui::putString(5, 4, ui::lang(kLangReadingCaption), ui::colour(kSlotPickCaption));
-    const std::string& counts = ui::lang(kLangReadingCounts);
-    ui::putString(w - 4 - static_cast<int>(counts.size()) + 1, 4, counts, ui::colour(kSlotPickCaption));
     ui::putChar(3, 5, 0xC3, body);
     ui::fillRectWith(4, 5, w - 3, 5, 0xC4, body);
     ui::putChar(w - 2, 5, 0xB4, body);

@@ -26,9 +26,8 @@
 
 namespace quillon::reader {
 
-constexpr int kLangReadingCaption = 157;     // "Area  Description" caption
-constexpr int kLangReadingCounts = 158;      // caption over the three counts
-constexpr int kLangNoAreasToShow = 159;      // the list would be empty
+constexpr int kLangReadingCaption = 62;      // column captions, from column 5
+constexpr int kLangNoAreasToShow = 157;      // the list would be empty
 constexpr int kLangEmptyAreaQuestion = 82;   // the area has no messages: write one?
 constexpr int kLangEmptyAreaTitle = 83;
 constexpr int kLangYesNoLetters = 84;        // the letters for yes and no

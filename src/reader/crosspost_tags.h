@@ -75,7 +75,7 @@ std::string tagFilePath();
 
 // Title and caption of the selection.
 constexpr const char* kCrosspostTitle = "Crosspost; which area(s)";
-constexpr int kLangCrosspostCaption = 160;
+constexpr int kLangCrosspostCaption = 22;
 
 // The crosspost selection: the pick list in tagging mode over a fresh tag
 // file. True when the user confirmed with Enter (the file then stays open);

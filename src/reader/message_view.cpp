@@ -361,7 +361,7 @@ void MessageView::jumpBox() {
     int x2 = w / 2 + 15;
     int y = std::max(2, height() / 2 - 1);
     ui::ScreenGuard guard;
-    ui::drawWindow(x1, y, x2, y + 2, ui::colour(35), ui::colour(36), ui::lang(kLangJumpTitle));
+    ui::drawWindow(x1, y, x2, y + 2, ui::colour(35), ui::colour(36));
     std::string prompt = ui::lang(kLangJumpPrompt);
     ui::putString(x1 + 2, y + 1, prompt, ui::colour(37));
     int field = x1 + 2 + static_cast<int>(prompt.size()) + (prompt.empty() ? 0 : 1);

@@ -6,24 +6,23 @@ namespace quillon::reader {
 // Language strings.
 constexpr int kLangPersonalCaption = 64;    // caption of the personal-mail list
 constexpr int kLangReplyMarkCaption = 65;   // caption of the reply-mark list
-constexpr int kLangAreaCaption = 66;        // area caption; "%s" takes the area tag
-constexpr int kLangMessageCaption = 67;     // header row 2 caption (position)
-constexpr int kLangFromCaption = 68;        // header row 3 caption
-constexpr int kLangToCaption = 69;          // header row 4 caption
-constexpr int kLangSubjectCaption = 70;     // header row 5 caption
-constexpr int kLangScanNumber = 71;         // title-scan column caption: number
-constexpr int kLangScanFrom = 72;           // title-scan column caption: sender
-constexpr int kLangScanTo = 73;             // title-scan column caption: addressee
-constexpr int kLangScanSubject = 74;        // title-scan column caption: subject
-constexpr int kLangScanArea = 75;           // title-scan column caption: area (gathered lists)
-constexpr int kLangWait = 76;               // wait box while the list is prepared
-constexpr int kLangFormatFailed = 77;       // a message text that cannot be shown
-constexpr int kLangJumpTitle = 78;          // title of the jump-to-message box
+constexpr int kLangAreaCaption = 66;        // area caption on the header rule
+constexpr int kLangScanArea = 68;           // title-scan column caption: area (gathered lists)
+constexpr int kLangScanNumber = 69;         // title-scan column caption: number
+constexpr int kLangScanFrom = 70;           // title-scan column caption: sender
+constexpr int kLangScanTo = 71;             // title-scan column caption: addressee
+constexpr int kLangScanSubject = 72;        // title-scan column caption: subject
+constexpr int kLangMessageCaption = 73;     // header row 2 caption (position)
+constexpr int kLangFromCaption = 74;        // header row 3 caption
+constexpr int kLangToCaption = 75;          // header row 4 caption
+constexpr int kLangSubjectCaption = 76;     // header row 5 caption
+constexpr int kLangWait = 78;               // wait box while the list is prepared
 constexpr int kLangRepliesTo = 79;          // thread link: the message this one answers
 constexpr int kLangRepliedBy = 80;          // thread link: a message answering this one
 constexpr int kLangLineCount = 81;          // line-count caption
-constexpr int kLangSearchEnded = 199;       // the search filter was removed
-constexpr int kLangJumpPrompt = 203;        // prompt inside the jump box
+constexpr int kLangJumpPrompt = 121;        // prompt of the jump-to-message box
+constexpr int kLangFormatFailed = 199;      // a message text that cannot be shown
+constexpr int kLangSearchEnded = 203;       // the search filter was removed
 
 // Colour slots (those of the text window are in text_painter.h).
 constexpr int kSlotClockInReader = 87;

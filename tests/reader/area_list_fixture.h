@@ -52,10 +52,10 @@ inline std::vector<std::string> areaListStrings() {
     s[98] = "No reply marks";
     s[99] = " Area Type  Description";
     s[100] = "Area tag";
-    s[157] = " Area Description";
-    s[158] = "Msgs  Pers  Unread";
-    s[159] = "No areas to show";
-    s[160] = "Space tags an area";
+    s[22] = "Space tags an area";
+    // The counts' captions end at column 76 on an 80-column screen.
+    s[62] = std::string(" Area Description") + std::string(37, ' ') + "Msgs  Pers  Unread";
+    s[157] = "No areas to show";
     return s;
 }
 

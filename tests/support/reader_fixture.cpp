@@ -45,23 +45,22 @@ void setReaderLanguage() {
     s[64] = "Personal mail";
     s[65] = "Marked for reply";
     s[66] = "Area %s";
-    s[67] = "Msg  :";
-    s[68] = "From :";
-    s[69] = "To   :";
-    s[70] = "Subj :";
-    s[71] = "Msg#";
-    s[72] = "From";
-    s[73] = "To";
-    s[74] = "Subject";
-    s[75] = "Area";
-    s[76] = "Please wait...";
-    s[77] = "This message cannot be shown";
-    s[78] = "Jump to";
+    s[68] = "Area";
+    s[69] = "Msg#";
+    s[70] = "From";
+    s[71] = "To";
+    s[72] = "Subject";
+    s[73] = "Msg  :";
+    s[74] = "From :";
+    s[75] = "To   :";
+    s[76] = "Subj :";
+    s[78] = "Please wait...";
     s[79] = "Reply to ";
     s[80] = "Replies: ";
     s[81] = "Lines: ";
-    s[199] = "The search filter was removed";
-    s[203] = "Message:";
+    s[121] = "Message:";
+    s[199] = "This message cannot be shown";
+    s[203] = "The search filter was removed";
     ui::setLanguageStrings(std::move(s));
 }
 
