@@ -143,6 +143,18 @@ OpenPacketState& openPacketState() {
     return state;
 }
 
+namespace {
+ProgramRunner* g_runner = nullptr;
+ArchiverUi* g_ui = nullptr;
+}  // namespace
+
+void setOpeningSeams(ProgramRunner* runner, ArchiverUi* ui) {
+    g_runner = runner;
+    g_ui = ui;
+}
+ProgramRunner& openingRunner() { return g_runner ? *g_runner : programRunner(); }
+ArchiverUi& openingUi() { return g_ui ? *g_ui : archiverUi(); }
+
 void resetOpenPacketState() { resetState(openPacketState()); }
 
 const std::string& formatName() { return openPacketState().format_name; }
@@ -232,8 +244,8 @@ bool beginPacket(const PacketSelection& sel) {
     resetState(st);
     const frame::ConfigRecord& cfg = frame::config();
     const ArchiverSettings settings = archiverSettings();
-    ProgramRunner& runner = programRunner();
-    ArchiverUi& ui = archiverUi();
+    ProgramRunner& runner = openingRunner();
+    ArchiverUi& ui = openingUi();
     const std::string work = configDir(cfg.work_dir);
 
     st.browse_dir = sel.browse_dir.empty() ? configDir(cfg.packet_dir) : dirOf(sel.browse_dir.c_str());
@@ -392,8 +404,8 @@ void settleOldReplyPacket(bool when_opening) {
                 st.replies_open = true;
             }
         };
-        unpackReplyPacket(st.reply_packet_path, st.identifier, archiverSettings(), hooks,
-                          programRunner(), archiverUi());
+        unpackReplyPacket(st.reply_packet_path, st.identifier, archiverSettings(), hooks, openingRunner(),
+                          openingUi());
         st.settled = true;
     } else if (choice == kOldReplyDelete) {
         platform::deleteFile(st.reply_packet_path);
@@ -417,8 +429,8 @@ void closeOpenedPacket() {
     if (!st.is_open || st.reply_only) return;
     const frame::ConfigRecord& cfg = frame::config();
     const ArchiverSettings settings = archiverSettings();
-    ProgramRunner& runner = programRunner();
-    ArchiverUi& ui = archiverUi();
+    ProgramRunner& runner = openingRunner();
+    ArchiverUi& ui = openingUi();
     CloseChoices& c = st.choices;
     MailPacket* p = msgbase::openedPacket();
 

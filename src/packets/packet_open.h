@@ -65,6 +65,13 @@ OpenPacketState& openPacketState();
 // on disk).
 void resetOpenPacketState();
 
+// The archiver seams of the opening, the closing and reply-only mode: the
+// platform's program runner and the screen boxes unless others are set
+// (nullptr puts the default back). Benchmarks time the runner this way.
+void setOpeningSeams(ProgramRunner* runner, ArchiverUi* ui);
+ProgramRunner& openingRunner();
+ArchiverUi& openingUi();
+
 // The packet family's name for the macros: "BW", "Hippo", "OMEN", "QWK";
 // "" when no packet is open.
 const std::string& formatName();

@@ -51,8 +51,8 @@ void runReplyOnly(const std::string& selected) {
     if (st.is_open) return;
     const frame::ConfigRecord& cfg = frame::config();
     const ArchiverSettings settings = archiverSettings();
-    ProgramRunner& runner = programRunner();
-    ArchiverUi& ui = archiverUi();
+    ProgramRunner& runner = openingRunner();
+    ArchiverUi& ui = openingUi();
 
     // The host information file; its name comes from a directory listing,
     // so it is checked before it names a file.
