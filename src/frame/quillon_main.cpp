@@ -9,6 +9,7 @@
 #include "packets/packet_list.h"
 #include "packets/packet_open.h"
 #include "reader/new_message_area.h"
+#include "reader/text_renderer.h"
 #include "platform/console.h"
 #include "platform/terminal_console.h"
 
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     packets::installMainMenuEntries();
     packets::installPacketOpening();
     reader::installNewMessageInChosenArea();
+    reader::installTextRenderer();
     std::vector<std::string> args(argv + 1, argv + argc);
     int status = frame::runQuillon(args);
     platform::console().shutdown();
