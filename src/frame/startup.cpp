@@ -47,18 +47,18 @@ void createConfiguredDirectories() {
     }
 }
 
-void endProgram() {
+}  // namespace
+
+void endProgram(bool farewell) {
     FrameState& st = frameState();
     if (!st.keep_video_mode) restoreStartVideoMode();
     ui::clearScreen();
-    platform::console().writeStdout(kFarewell);
+    if (farewell) platform::console().writeStdout(kFarewell);
     ui::setCursorShape(st.start_cursor_start, st.start_cursor_end);
     platform::console().present(platform::video());
 }
 
-}  // namespace
-
-int runQuillon(const std::vector<std::string>& args) {
+bool startUp(const std::vector<std::string>& args, bool show_banner) {
     FrameState& st = frameState();
     st = FrameState{};
     platform::setStartDirectory(platform::currentDirectory());
@@ -76,7 +76,7 @@ int runQuillon(const std::vector<std::string>& args) {
     st.command_line_packet = cl.command_line_packet;
     if (cl.show_help) {
         showCommandLineHelp();
-        return 0;
+        return false;
     }
 
     ui::detectMultitasker();
@@ -102,12 +102,16 @@ int runQuillon(const std::vector<std::string>& args) {
     ui::clearScreen();
 
     drawDesktop();
-    drawBanner();
+    if (show_banner) drawBanner();
     createConfiguredDirectories();
-    showStartupNotice();
+    if (show_banner) showStartupNotice();
     st.main_menu_selection = 1;
     installShellHandler();
+    return true;
+}
 
+int runQuillon(const std::vector<std::string>& args) {
+    if (!startUp(args)) return 0;
     runMainMenu();
     endProgram();
     return 0;

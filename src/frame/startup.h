@@ -13,4 +13,12 @@ namespace quillon::frame {
 // platform::exitProgram.
 int runQuillon(const std::vector<std::string>& args);
 
+// The two halves around the main menu, for programs that start like the
+// reader and then show another screen (the test entry point of the reading
+// screens). With show_banner clear the banner and the start-up notice are
+// left out. startUp returns false when the help screen has ended the run.
+bool startUp(const std::vector<std::string>& args, bool show_banner = true);
+// Puts the start screen back; the farewell line only when asked.
+void endProgram(bool farewell = true);
+
 }  // namespace quillon::frame
