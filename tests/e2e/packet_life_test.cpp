@@ -250,5 +250,23 @@ TEST_F(PacketLife, KilledWhileOpenTheNextStartResumesWithTheReadMarks) {
     ASSERT_TRUE(t.waitFor("finished")) << t.capture();
 }
 
+TEST_F(PacketLife, APacketNamedOnTheCommandLineOpensAtOnce) {
+    const std::string s = "cd " + quoted(home.path().string()) + " && ASAN_OPTIONS=detect_leaks=0 " +
+                    quoted(program.string()) + " RETROBBS.MO1; echo finished; sleep 60";
+    Tmux t("sh -c " + quoted(s));
+    ASSERT_TRUE(t.waitFor("Public beta version info")) << t.capture();
+    t.keys("x");
+    // No main menu: the arj'd packet is open.
+    ASSERT_TRUE(t.waitFor(strings[11])) << t.capture();
+    EXPECT_NE(t.capture().find("Retro Computing BBS"), std::string::npos) << t.capture();
+    EXPECT_TRUE(t.waitForRegex("Messages  *: *13")) << t.capture();
+    t.keys(hotkey(strings[18]));
+    ASSERT_TRUE(t.waitFor(strings[48] + "RETROBBS.MO1")) << t.capture();
+    t.keys("Enter");
+    // Closing the packet ends the program, without the quit question.
+    ASSERT_TRUE(t.waitFor("finished")) << t.capture();
+    EXPECT_TRUE(fs::exists(home / "DOWNLOAD" / "RETROBBS.001"));
+}
+
 }  // namespace
 }  // namespace quillon

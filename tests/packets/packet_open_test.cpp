@@ -305,6 +305,29 @@ TEST_F(PacketOpenTest, AReplyPacketIsBuiltOnlyWhenThereIsSomethingToSend) {
     EXPECT_TRUE(workFiles().empty());
 }
 
+TEST_F(PacketOpenTest, LoadingTheOldReplyPacketBringsItsFilesBackIntoTheNextOne) {
+    home.zipPacket(samplePacket(), "MYBBS.SU1");
+    {
+        testing::TempDir staging;
+        writeFile(staging / "MYBBS.REQ", "OLDFILE.ZIP\r\n");
+        ASSERT_EQ(testing::runCommand("cd " + testing::shellQuoted(staging.path().string()) + " && zip -q -j " +
+                                      testing::shellQuoted((home.replies() / "MYBBS.NEW").string()) + " MYBBS.REQ"),
+                  0);
+    }
+    con().type("l");  // load it
+    ASSERT_TRUE(beginPacket(select("MYBBS.SU1")));
+    EXPECT_TRUE(openPacketState().settled);
+    EXPECT_EQ(readFile(home.replyWork() / "MYBBS.REQ"), "OLDFILE.ZIP\r\n");
+    EXPECT_EQ(readRestartFile(home.work().string())->reply_packet_settled, 1);
+    closeOpenedPacket();
+    // Rebuilt from the Reply work path: the request is in it again.
+    ASSERT_TRUE(fs::exists(home.replies() / "MYBBS.NEW"));
+    EXPECT_EQ(testing::runCommand("unzip -l " + testing::shellQuoted((home.replies() / "MYBBS.NEW").string()) +
+                                  " | grep -q MYBBS.REQ"),
+              0);
+    EXPECT_FALSE(fs::exists(home.replies() / "MYBBS.BAK"));
+}
+
 TEST_F(PacketOpenTest, OldReplyPacketLeftForLaterStaysUntouched) {
     home.zipPacket(samplePacket(), "MYBBS.SU1");
     writeFile(home.replies() / "MYBBS.NEW", "old reply packet");
