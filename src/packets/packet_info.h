@@ -3,7 +3,7 @@
 // status rows at the bottom of the screen with the BBS and sysop names.
 //
 // Colours: slot 29 window body and frame, 30 title, 31 labels, 32
-// values; the status rows slot 33 (labels) and 34 (names).
+// values; the status rows slot 33.
 
 #include <string>
 
@@ -18,7 +18,7 @@ constexpr int kSlotInfoTitle = 30;
 constexpr int kSlotInfoLabel = 31;
 constexpr int kSlotInfoValue = 32;
 constexpr int kSlotStatusLabel = 33;
-constexpr int kSlotStatusValue = 34;
+constexpr int kSlotStatusValue = 33;
 
 // Draws the window (columns 4 to 36, rows 4 to 12) for the open packet:
 // family, time, size, messages, personal messages, replies, user name;
