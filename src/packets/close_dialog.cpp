@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "frame/language_format.h"
 #include "frame/config_record.h"
 #include "msgbase/packet.h"
-#include "packets/text_fill.h"
 #include "platform/dos_files.h"
 #include "ui/line_editor.h"
 #include "ui/menu.h"
@@ -147,7 +147,7 @@ void setCloseBox(CloseChoices& c, CloseBox box, bool on) {
 
 bool editDescription(const std::string& file_name, CloseChoices& c) {
     std::string text = c.description;
-    const int exit = editInBox(fillText(ui::lang(kLangDescriptionTitle), {file_name}), "", kDescriptionLength, text);
+    const int exit = editInBox(frame::formatText(ui::lang(kLangDescriptionTitle), {file_name}), "", kDescriptionLength, text);
     if (exit == ui::EDIT_ESCAPE || text.empty()) {
         setCloseBox(c, CloseBox::Description, false);
         return false;

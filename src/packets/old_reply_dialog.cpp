@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <ctime>
 
+#include "frame/language_format.h"
 #include "msgbase/packet.h"
 #include "packets/packet_menu.h"
-#include "packets/text_fill.h"
 #include "platform/dos_files.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
@@ -17,7 +17,7 @@ std::string oldReplyPacketLine(const std::string& file_name, int64_t seconds) {
     std::time_t t = static_cast<std::time_t>(seconds);
     std::tm tm{};
     if (localtime_r(&t, &tm) == nullptr) tm = std::tm{};
-    return fillText(ui::lang(kLangOldReplyNamed),
+    return frame::formatText(ui::lang(kLangOldReplyNamed),
                     {file_name, tm.tm_mday, msgbase::monthAbbreviation(tm.tm_mon + 1), tm.tm_year % 100,
                      tm.tm_hour, tm.tm_min});
 }
