@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "frame/language_format.h"
 #include "frame/config_record.h"
+#include "frame/language_format.h"
 #include "msgbase/packet.h"
 #include "platform/dos_files.h"
 #include "ui/line_editor.h"
