@@ -424,6 +424,18 @@ bool ensureReplyPacketSettled() {
 
 // --- closing -----------------------------------------------------------------------
 
+ReplyPacketJob replyPacketJobFor(const OpenPacketState& st, unsigned reply_count, bool pending) {
+    ReplyPacketJob job;
+    job.family = st.family;
+    job.identifier = st.identifier;
+    job.archiver = st.archiver;
+    job.reply_extension = st.reply_extension;
+    job.settled = st.settled;
+    job.reply_count = reply_count;
+    job.pending_changes = pending;
+    return job;
+}
+
 void closeOpenedPacket() {
     OpenPacketState& st = openPacketState();
     if (!st.is_open || st.reply_only) return;
@@ -501,15 +513,7 @@ void closeOpenedPacket() {
     }
 
     // 8. The reply packet.
-    ReplyPacketJob job;
-    job.family = st.family;
-    job.identifier = st.identifier;
-    job.archiver = st.archiver;
-    job.reply_extension = st.reply_extension;
-    job.settled = st.settled;
-    job.reply_count = reply_count;
-    job.pending_changes = pending;
-    const bool built = buildReplyPacket(job, settings, runner, ui);
+    const bool built = buildReplyPacket(replyPacketJobFor(st, reply_count, pending), settings, runner, ui);
 
     // 9. With the reply packet built nothing needs resuming.
     st.restart_file.close();

@@ -17,6 +17,7 @@
 #include "packets/archiver.h"
 #include "packets/packet_record.h"
 #include "packets/packet_selection.h"
+#include "packets/reply_packet.h"
 #include "packets/restart_file.h"
 
 namespace quillon::packets {
@@ -96,6 +97,10 @@ bool beginPacket(const PacketSelection& selection);
 // The closing steps, with the choices of openPacketState().choices. Does
 // nothing when no packet is open.
 void closeOpenedPacket();
+
+// The reply packet to build for the open packet, with its reply count and
+// whether offline-configuration changes are waiting to be sent.
+ReplyPacketJob replyPacketJobFor(const OpenPacketState& st, unsigned reply_count, bool pending);
 
 // The whole visit: beginPacket, the packet menu until the close dialog
 // ends with Enter, closeOpenedPacket. The screen is put back afterwards.

@@ -154,15 +154,7 @@ void runReplyOnly(const std::string& selected) {
         reply_count = p->info.reply_count;
         pending = p->offline_config_changed;
     }
-    ReplyPacketJob job;
-    job.family = st.family;
-    job.identifier = st.identifier;
-    job.archiver = st.archiver;
-    job.reply_extension = st.reply_extension;
-    job.settled = st.settled;
-    job.reply_count = reply_count;
-    job.pending_changes = pending;
-    if (buildReplyPacket(job, settings, runner, ui)) {
+    if (buildReplyPacket(replyPacketJobFor(st, reply_count, pending), settings, runner, ui)) {
         eraseWorkDirectory(settings.work_dir, ui);
         eraseWorkDirectory(settings.reply_work_dir, ui);
     }
