@@ -18,20 +18,29 @@ bool sameName(const std::string& upper_to, const std::string& name) {
     return !name.empty() && upper_to == platform::upperAscii(name);
 }
 
-// One word per message of the packet in packet order: every area that has
-// an index record, every message it counts.
+// One word per message of the packet: every area that has an index
+// record, every message it counts. Each word goes to its own record (the
+// area's first message index + n), so that areas listed in another order
+// than their messages lie in the header file still get their own words;
+// records no area covers stay 0.
 bool writeInitialWords(platform::DosFile& file, MailPacket& packet) {
     std::vector<uint16_t> block;
     block.reserve(kCreateBlockWords);
+    uint64_t block_first = 1;  // record number of block[0]
     auto flushBlock = [&]() {
-        bool ok = block.empty() || file.write(block.data(), block.size() * sizeof(uint16_t));
+        bool ok = block.empty() || (file.seek(int64_t(block_first - 1) * 2) &&
+                                    file.write(block.data(), block.size() * sizeof(uint16_t)));
         block.clear();
         return ok;
     };
     for (int a = 1; a <= packet.info.area_count; ++a) {
         if (!packet.selectArea(packet.areaRecord(a))) continue;
         int count = packet.messageCount(packet.areaRecord(a));
+        const uint64_t first = packet.firstMessageIndex();
         for (int n = 1; n <= count; ++n) {
+            const uint64_t k = first + uint64_t(n);
+            if (!block.empty() && k != block_first + block.size() && !flushBlock()) return false;
+            if (block.empty()) block_first = k;
             packet.loadMessage(n);
             std::string to = platform::upperAscii(fieldText(currentHeader().to));
             bool personal = sameName(to, packet.info.user_name) || sameName(to, packet.info.alias);

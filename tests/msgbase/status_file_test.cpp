@@ -77,6 +77,29 @@ TEST_F(StatusFileTest, AnEmptyNameMatchesNobody) {
     EXPECT_EQ(words(readFile(xti())), (std::vector<uint16_t>{0, ST_PERSONAL}));
 }
 
+TEST_F(StatusFileTest, CreationPutsEachWordAtItsMessageWhateverTheAreaOrder) {
+    // The header file holds area B's messages first, but the area file
+    // lists A before B: each word still belongs to its own message.
+    b.area("2", "B", "B").message("x", "All", "s", "t").message("x", "All", "s", "t");
+    b.area("1", "A", "A").message("x", "John Doe", "s", "t").message("x", "Bob", "s", "t")
+        .message("x", "Johnny", "s", "t");
+    base = b.write(dir.path());
+    std::string inf = readFile(dir / "TESTBBS.INF");
+    ASSERT_EQ(inf.size(), 1230u + 2 * 80);
+    writeFile(dir / "TESTBBS.INF", inf.substr(0, 1230) + inf.substr(1310, 80) + inf.substr(1230, 80));
+    MailPacket& p = reopen();
+    ASSERT_EQ(p.areaTag(1), "A");
+    EXPECT_EQ(words(readFile(xti())), (std::vector<uint16_t>{0, 0, ST_PERSONAL, 0, ST_PERSONAL}));
+    ASSERT_TRUE(p.selectArea(p.areaRecord(1)));
+    EXPECT_EQ(p.firstMessageIndex(), 2u);
+    EXPECT_EQ(p.readStatus(1), ST_PERSONAL);
+    EXPECT_EQ(p.readStatus(2), 0);
+    EXPECT_EQ(p.readStatus(3), ST_PERSONAL);
+    ASSERT_TRUE(p.selectArea(p.areaRecord(2)));
+    EXPECT_EQ(p.readStatus(1), 0);
+    EXPECT_EQ(p.readStatus(2), 0);
+}
+
 TEST_F(StatusFileTest, OpeningStartsWithNoCurrentArea) {
     b.area("1", "A", "A").message("x", "y", "s", "t");
     MailPacket& p = open();
