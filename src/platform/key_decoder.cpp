@@ -355,6 +355,7 @@ size_t KeyDecoder::decodeCsi(size_t start, bool settle, bool alt) {
                 emit(c, ctrl);
             return;
         }
+        if (code == 0) return;  // Ctrl-Space, as the plain byte 0: no key on the PC
         if (code < 0x20 || code == 0x7F) {
             emit(static_cast<uint8_t>(code), code >= 1 && code <= 26);
             return;
