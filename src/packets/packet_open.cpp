@@ -24,6 +24,7 @@
 #include "reader/area_list.h"
 #include "reader/bulletin_list.h"
 #include "reader/new_message_area.h"
+#include "reader/personal_index.h"
 #include "ui/dialogs.h"
 #include "ui/screen.h"
 #include "ui/texts.h"
@@ -340,6 +341,8 @@ bool beginPacket(const PacketSelection& sel) {
         st.format_name.clear();
         return giveUp(st, result);
     }
+    // A new packet has had no personal-mail scan yet.
+    reader::setPersonalScanDone(false);
     // The Blue Wave family takes the identifier its area file carries.
     st.identifier = msgbase::packetIdentifier();
     if (st.family == msgbase::FAMILY_OMEN) {
