@@ -7,6 +7,7 @@
 #include "platform/fixed_text.h"
 #include "packets/work_dirs.h"
 #include "platform/console.h"
+#include "platform/dos_files.h"
 
 namespace quillon::packets {
 
@@ -14,14 +15,30 @@ RestartFile::~RestartFile() { close(); }
 
 void RestartFile::create(const std::string& work_dir, const RestartRecord& record, ArchiverUi& ui) {
     close();
-    // A packet may carry a file of this name in another case; the reader's
-    // own file takes its place.
-    removeCaseless(work_dir, kRestartFileName);
     path_ = joinPath(work_dir, kRestartFileName);
-    std::FILE* f = std::fopen(path_.c_str(), "w+b");
+    // The record is written under a name of its own first and takes the
+    // restart file's name only when it is whole: on a full disk the
+    // restart file of a resumed packet stays as it was, and no half record
+    // is left behind.
+    const std::string scratch = path_ + ".$$$";
+    std::FILE* f = std::fopen(scratch.c_str(), "w+b");
     bool written = f && std::fwrite(&record, sizeof record, 1, f) == 1;
     if (f) written = std::fclose(f) == 0 && written;
-    if (written) file_ = std::fopen(path_.c_str(), "r+b");
+    written = written && std::rename(scratch.c_str(), path_.c_str()) == 0;
+    std::error_code ec;
+    if (!written) std::filesystem::remove(scratch, ec);
+    if (written) {
+        // A packet may carry a file of this name in another case; the
+        // reader's own file takes its place.
+        for (std::filesystem::directory_iterator it(hostPath(work_dir), ec);
+             !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            std::error_code rm;
+            if (name != kRestartFileName && platform::equalsCaseless(name, kRestartFileName))
+                std::filesystem::remove(it->path(), rm);
+        }
+        file_ = std::fopen(path_.c_str(), "r+b");
+    }
     if (!file_) {
         ui.fatalMessage("Could not create file " + path_ + "!\n");
         platform::exitProgram(1);

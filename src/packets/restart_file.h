@@ -40,7 +40,8 @@ public:
     RestartFile(const RestartFile&) = delete;
     RestartFile& operator=(const RestartFile&) = delete;
 
-    // Writes the record into work_dir and keeps the file open. A file that
+    // Writes the record into work_dir and keeps the file open. A restart
+    // file already there is replaced only by a whole record. A file that
     // cannot be created ends the program ("Could not create file %s!\n"
     // with its full path, through ui.fatalMessage(), exit status 1).
     void create(const std::string& work_dir, const RestartRecord& record, ArchiverUi& ui);

@@ -1,0 +1,407 @@
+// Opening and closing packets when the disk lets the reader down: work
+// directories that cannot be made, a full disk while the restart file or
+// the status file is written, and what is left for the next start.
+//
+// A full disk is a file-size limit (writes past it fail with EFBIG) set in
+// a forked child, so the test process never runs under it; the program
+// ending is watched from outside the child too.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "frame/config_record.h"
+#include "msgbase/packet.h"
+#include "msgbase/status_file.h"
+#include "packets/archiver_host.h"
+#include "packets/packet_open.h"
+#include "packets/packets_inf.h"
+#include "packets/restart_file.h"
+#include "platform/fixed_text.h"
+#include "support/fault_child.h"
+#include "support/packet_life.h"
+#include "support/screen_fixture.h"
+
+namespace quillon::packets {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ChildOutcome;
+using testing::ChildReport;
+using testing::PacketHome;
+using testing::readFile;
+using testing::samplePacket;
+using testing::writeFile;
+
+// The archivers for real, with something done right after each one ended
+// (in the child: the disk fills up once the packet is unpacked).
+class HostRunner : public ProgramRunner {
+public:
+    std::vector<fs::path> dirs;  // where each program ran
+    std::function<void()> after;
+    int run(const std::string& program, const std::string& argument, bool quiet) override {
+        dirs.push_back(fs::current_path());
+        const int status = programRunner().run(program, argument, quiet);
+        if (after) after();
+        return status;
+    }
+};
+
+// Makes a directory immutable (chattr +i) for as long as the object
+// lives: nothing can be created in it or removed from it, not even by
+// root. works() is false on a file system that cannot do this.
+class ImmutableDirectory {
+public:
+    explicit ImmutableDirectory(const fs::path& dir) : dir_(dir) {
+        fs::create_directories(dir_);
+        works_ = setFlag(true);
+    }
+    ~ImmutableDirectory() {
+        if (works_) setFlag(false);
+    }
+    bool works() const { return works_; }
+
+private:
+    bool setFlag(bool on) {
+        const int fd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return ok;
+    }
+    fs::path dir_;
+    bool works_ = false;
+};
+
+std::vector<std::string> entriesOf(const fs::path& dir) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The names in dir that begin like the restart file's, in any case.
+std::vector<std::string> restartFilesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const std::string& name : entriesOf(dir)) {
+        std::string upper = name;
+        for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        if (upper.rfind("~RESTART", 0) == 0) names.push_back(name);
+    }
+    return names;
+}
+
+class PacketFaultsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing::resetRecordingScreen();
+        start_dir = fs::current_path();
+        start_entries = entriesOf(start_dir);
+    }
+    void TearDown() override {
+        setOpeningSeams(nullptr, nullptr);
+        std::error_code ec;
+        fs::current_path(start_dir, ec);
+    }
+    testing::RecordingConsole& con() {
+        return dynamic_cast<testing::RecordingConsole&>(testing::headlessConsole());
+    }
+    bool shown(const std::string& text) {
+        for (const auto& s : con().shots)
+            if (s.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    PacketSelection select(const std::string& file_name) {
+        PacketSelection sel;
+        sel.browse_dir = home.packets().string() + "/";
+        sel.file_name = file_name;
+        sel.identifier = identifierFromFileName(file_name);
+        return sel;
+    }
+    // The selection the packet list makes from the restart file.
+    PacketSelection restartSelection() {
+        auto restart = readRestartFile(home.work().string());
+        PacketSelection sel;
+        if (!restart) return sel;
+        sel.browse_dir = home.packets().string() + "/";
+        sel.file_name = fieldText(restart->packet_file_name);
+        sel.identifier = identifierFromFileName(sel.file_name);
+        sel.record = restart->packet_record;
+        sel.restart = true;
+        sel.archiver_type = archiverTypeFromByte(restart->archiver_type);
+        sel.reply_packet_settled = restart->reply_packet_settled != 0;
+        return sel;
+    }
+    // Opens the packet and leaves it as a killed reader would: the work
+    // directories and the restart file stay, nothing is closed properly.
+    void interruptedPacket(const std::string& file_name) {
+        ASSERT_TRUE(beginPacket(select(file_name)));
+        msgbase::closePacket();
+        resetOpenPacketState();
+        ASSERT_TRUE(readRestartFile(home.work().string()));
+    }
+
+    void setWorkDir(const fs::path& p) { setFieldText(frame::config().work_dir, p.string() + "/"); }
+    void setReplyWorkDir(const fs::path& p) { setFieldText(frame::config().reply_work_dir, p.string() + "/"); }
+
+    // Nothing of the packet is open and the start directory is as it was.
+    void expectNothingOpen() {
+        EXPECT_FALSE(openPacketState().is_open);
+        EXPECT_FALSE(openPacketState().restart_file.isOpen());
+        EXPECT_EQ(msgbase::openedPacket(), nullptr);
+        EXPECT_EQ(fs::current_path(), start_dir);
+        EXPECT_EQ(entriesOf(start_dir), start_entries);
+    }
+
+    PacketHome home;
+    fs::path start_dir;
+    std::vector<std::string> start_entries;
+};
+
+// A packet of one area with many messages: its status file is far larger
+// than the restart file. Message 150 is to the user.
+testing::BlueWaveBuilder largePacket() {
+    testing::BlueWaveBuilder b("MYBBS");
+    auto& a = b.area("1", "LOCAL", "Local chat");
+    for (int i = 1; i <= 300; ++i) a.message("Ann", i == 150 ? "John Doe" : "All", "Note", "Text");
+    return b;
+}
+
+// --- work directories that cannot be made -----------------------------------------
+
+TEST_F(PacketFaultsTest, WorkPathThatCannotBeMadeEndsTheProgramAtTheRestartFile) {
+    home.zipPacket(samplePacket(), "MYBBS.SU1");
+    struct Case {
+        const char* what;
+        // Points the Work path somewhere unusable; false when this file
+        // system cannot make it so.
+        std::function<bool(fs::path& work, std::unique_ptr<ImmutableDirectory>& lock)> make;
+        bool archiver_runs;  // the Work path exists, so the archiver is started there
+    };
+    const Case cases[] = {
+        {"below a plain file",
+         [&](fs::path& work, std::unique_ptr<ImmutableDirectory>&) {
+             writeFile(home.root() / "PLAIN", "not a directory");
+             work = home.root() / "PLAIN" / "WORK";
+             return true;
+         },
+         false},
+        {"in a directory nothing can be added to",
+         [&](fs::path& work, std::unique_ptr<ImmutableDirectory>& lock) {
+             lock = std::make_unique<ImmutableDirectory>(home.root() / "LOCKED");
+             work = home.root() / "LOCKED" / "WORK";
+             return lock->works();
+         },
+         false},
+        {"a directory nothing can be added to",
+         [&](fs::path& work, std::unique_ptr<ImmutableDirectory>& lock) {
+             lock = std::make_unique<ImmutableDirectory>(home.root() / "FROZEN");
+             work = home.root() / "FROZEN";
+             return lock->works();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::path work;
+        std::unique_ptr<ImmutableDirectory> lock;
+        if (!c.make(work, lock)) {
+            ADD_FAILURE() << "cannot make the directory immutable here";
+            continue;
+        }
+        setWorkDir(work);
+        HostRunner runner;
+        setOpeningSeams(&runner, nullptr);
+        testing::resetRecordingScreen();
+        con().type("x");
+        int status = -1;
+        try {
+            beginPacket(select("MYBBS.SU1"));
+        } catch (const platform::ProgramExit& e) {
+            status = e.status;
+        }
+        EXPECT_EQ(status, 1);
+        const std::string message = "Could not create file " + (work / kRestartFileName).string() + "!";
+        EXPECT_TRUE(shown(message));
+        EXPECT_EQ(con().stdoutText(), message + "\n");
+        EXPECT_EQ(con().keysLeft(), 0u);
+        // The archiver never runs anywhere but in the Work path.
+        if (c.archiver_runs) {
+            ASSERT_EQ(runner.dirs.size(), 1u);
+            EXPECT_EQ(runner.dirs[0], work);
+        } else {
+            EXPECT_TRUE(runner.dirs.empty());
+        }
+        EXPECT_TRUE(entriesOf(work).empty());
+        EXPECT_TRUE(fs::exists(home.packets() / "MYBBS.SU1"));
+        expectNothingOpen();
+        resetOpenPacketState();
+    }
+}
+
+TEST_F(PacketFaultsTest, ProgramThatEndsOverAWorkPathPutsTheTerminalBack) {
+    home.zipPacket(samplePacket(), "MYBBS.SU1");
+    writeFile(home.root() / "PLAIN", "not a directory");
+    const fs::path work = home.root() / "PLAIN" / "WORK";
+    setWorkDir(work);
+    PacketSelection sel = select("MYBBS.SU1");
+    // The whole visit as the packet list starts it.
+    const ChildOutcome out = testing::runInChild([&](platform::HeadlessConsole& console, ChildReport&) {
+        console.type("x");
+        openMailPacket(sel);
+        return 0;
+    });
+    const std::string message = "Could not create file " + (work / kRestartFileName).string() + "!";
+    ASSERT_TRUE(out.exited) << out.fact("exception");
+    EXPECT_EQ(out.exit_status, 1);
+    EXPECT_EQ(out.fact("exception"), "");
+    EXPECT_TRUE(out.shown(message));
+    ASSERT_TRUE(out.terminalRestored());
+    EXPECT_NE(out.fact("restored_screen").find(message), std::string::npos);
+    EXPECT_EQ(out.fact("stdout"), message + "\n");
+}
+
+// --- a full disk ----------------------------------------------------------------------
+
+TEST_F(PacketFaultsTest, FullDiskAtTheRestartFileEndsTheProgramAndLeavesNoRestart) {
+    home.zipPacket(samplePacket(), "MYBBS.SU1");
+    for (uint64_t limit : {0u, 100u}) {
+        SCOPED_TRACE(limit);
+        PacketSelection sel = select("MYBBS.SU1");
+        const ChildOutcome out = testing::runInChild([&](platform::HeadlessConsole& console, ChildReport& r) {
+            HostRunner runner;
+            // The packet is unpacked; then the disk is full.
+            runner.after = [&] { r.flag("limited", testing::limitFileSize(limit)); };
+            setOpeningSeams(&runner, nullptr);
+            console.type("x");
+            openMailPacket(sel);
+            return 0;
+        });
+        const std::string message =
+            "Could not create file " + (home.work() / kRestartFileName).string() + "!";
+        ASSERT_TRUE(out.exited) << out.fact("exception");
+        EXPECT_EQ(out.fact("limited"), "yes");
+        EXPECT_EQ(out.exit_status, 1);
+        EXPECT_TRUE(out.shown(message));
+        EXPECT_TRUE(out.terminalRestored());
+        EXPECT_EQ(out.fact("stdout"), message + "\n");
+        // The next start finds nothing to resume, and no piece of a record.
+        EXPECT_FALSE(readRestartFile(home.work().string()));
+        EXPECT_EQ(restartFilesIn(home.work()), std::vector<std::string>{});
+        EXPECT_TRUE(fs::exists(home.packets() / "MYBBS.SU1"));
+    }
+}
+
+TEST_F(PacketFaultsTest, FullDiskAtTheRestartFileOfAResumedPacketKeepsItResumable) {
+    home.zipPacket(samplePacket(), "MYBBS.SU1");
+    interruptedPacket("MYBBS.SU1");
+    const std::string before = readFile(home.work() / kRestartFileName);
+    PacketSelection sel = restartSelection();
+    ASSERT_TRUE(sel.restart);
+    for (uint64_t limit : {0u, 100u}) {
+        SCOPED_TRACE(limit);
+        const ChildOutcome out = testing::runInChild([&](platform::HeadlessConsole& console, ChildReport& r) {
+            r.flag("limited", testing::limitFileSize(limit));
+            console.type("x");
+            openMailPacket(sel);
+            return 0;
+        });
+        ASSERT_TRUE(out.exited) << out.fact("exception");
+        EXPECT_EQ(out.fact("limited"), "yes");
+        EXPECT_EQ(out.exit_status, 1);
+        EXPECT_TRUE(out.terminalRestored());
+        EXPECT_EQ(out.fact("stdout"),
+                  "Could not create file " + (home.work() / kRestartFileName).string() + "!\n");
+        // The restart file it could not rewrite is still the one that
+        // resumes the packet.
+        EXPECT_EQ(readFile(home.work() / kRestartFileName), before);
+        EXPECT_EQ(restartFilesIn(home.work()), std::vector<std::string>{kRestartFileName});
+    }
+    ASSERT_TRUE(beginPacket(restartSelection()));
+    EXPECT_TRUE(openPacketState().restart);
+    EXPECT_EQ(openPacketState().messages, 3u);
+    closeOpenedPacket();
+}
+
+TEST_F(PacketFaultsTest, FullDiskAtTheStatusFileShowsItsBoxAndLeavesNothingOpen) {
+    home.zipPacket(largePacket(), "MYBBS.SU1");
+    PacketSelection sel = select("MYBBS.SU1");
+    const ChildOutcome out = testing::runInChild([&](platform::HeadlessConsole& console, ChildReport& r) {
+        HostRunner runner;
+        // Room for the restart file, not for 300 status words.
+        runner.after = [&] { r.flag("limited", testing::limitFileSize(256)); };
+        setOpeningSeams(&runner, nullptr);
+        console.pause(6000);
+        const bool opened = beginPacket(sel);
+        r.flag("opened", opened);
+        r.flag("is_open", openPacketState().is_open);
+        r.flag("packet_object", msgbase::openedPacket() != nullptr);
+        r.flag("restart_file_open", openPacketState().restart_file.isOpen());
+        r.flag("restart_file_on_disk", fs::exists(home.work() / kRestartFileName));
+        // With room again the same packet opens with every status word.
+        runner.after = nullptr;
+        r.flag("unlimited", testing::unlimitFileSize());
+        r.flag("reopened", beginPacket(sel));
+        r.set("messages", std::to_string(openPacketState().messages));
+        if (msgbase::MailPacket* p = msgbase::openedPacket()) {
+            const msgbase::AreaRef area = p->areaRecord(1);
+            p->selectArea(area);
+            r.set("unread", std::to_string(p->unreadCount(area)));
+            r.set("status150", std::to_string(p->readStatus(150)));
+            r.set("status300", std::to_string(p->readStatus(300)));
+        }
+        closeOpenedPacket();
+        return 0;
+    });
+    ASSERT_TRUE(out.exited) << out.fact("exception");
+    EXPECT_EQ(out.exit_status, 0);
+    EXPECT_EQ(out.fact("exception"), "");
+    EXPECT_EQ(out.fact("limited"), "yes");
+    EXPECT_TRUE(out.shown("Error opening mail packet"));
+    EXPECT_TRUE(out.shown("Could not write to file! Out of disk space?"));
+    EXPECT_EQ(out.fact("opened"), "no");
+    EXPECT_EQ(out.fact("is_open"), "no");
+    EXPECT_EQ(out.fact("packet_object"), "no");
+    EXPECT_EQ(out.fact("restart_file_open"), "no");
+    EXPECT_EQ(out.fact("restart_file_on_disk"), "no");
+    EXPECT_FALSE(out.terminalRestored());
+    EXPECT_EQ(out.fact("reopened"), "yes");
+    EXPECT_EQ(out.fact("messages"), "300");
+    EXPECT_EQ(out.fact("unread"), "300");
+    EXPECT_EQ(out.fact("status150"), std::to_string(msgbase::ST_PERSONAL));
+    EXPECT_EQ(out.fact("status300"), "0");
+}
+
+TEST_F(PacketFaultsTest, StatusFileThatCannotBeCreatedShowsItsBoxAndRemovesTheRestartFile) {
+    home.zipPacket(samplePacket(), "MYBBS.SU1");
+    interruptedPacket("MYBBS.SU1");
+    // A resumed packet whose status file name is taken by a directory.
+    fs::remove(home.work() / "MYBBS.XTI");
+    fs::create_directory(home.work() / "MYBBS.XTI");
+    con().pause(6000);
+    EXPECT_FALSE(beginPacket(restartSelection()));
+    EXPECT_TRUE(shown("Error opening mail packet"));
+    EXPECT_TRUE(shown("Could not create file!"));
+    expectNothingOpen();
+    EXPECT_FALSE(fs::exists(home.work() / kRestartFileName));
+    EXPECT_FALSE(readRestartFile(home.work().string()));
+}
+
+}  // namespace
+}  // namespace quillon::packets
