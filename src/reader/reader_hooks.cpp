@@ -1,5 +1,7 @@
 #include "reader/reader_hooks.h"
 
+#include "compose/table_editor.h"
+#include "compose/translation_tables.h"
 #include "platform/console.h"
 #include "reader/ansi_viewer.h"
 
@@ -22,6 +24,8 @@ void addressBookNotWired() {}
 void setupScreensNotWired() {}
 void pgpAddKeysNotWired() {}
 bool searchFilterNotWired(int, bool) { return false; }
+void selectActiveInboundTable() { compose::selectTable(nullptr, &compose::inboundTable()); }
+void selectActiveOutboundTable() { compose::selectTable(nullptr, &compose::outboundTable()); }
 void terminalBeep() {
     if (platform::hasConsole()) platform::console().writeStdout("\a");
 }
@@ -38,8 +42,8 @@ ReaderHooks startHooks() {
     h.new_message_in_chosen_area = newMessageInChosenAreaNotWired;
     h.forward_message = forwardMessageNotWired;
     h.show_own_reply = showOwnReplyNotWired;
-    h.select_inbound_table = selectInboundTableNotWired;
-    h.select_outbound_table = selectOutboundTableNotWired;
+    h.select_inbound_table = selectActiveInboundTable;
+    h.select_outbound_table = selectActiveOutboundTable;
     h.save_to_file = saveToFileNotWired;
     h.adopt_tagline = adoptTaglineNotWired;
     h.outbound_mail = outboundMailNotWired;

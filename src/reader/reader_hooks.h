@@ -3,7 +3,8 @@
 // composing commands, saving, taglines, PGP, the outbound-mail list, the
 // address book, translation-table choice, setup screens, the search filter
 // and the bell. Each hook starts as a named no-op (or, for the bell, the
-// terminal bell); the modules that implement the commands install theirs,
+// terminal bell; the two table commands start as the table list on the
+// active tables); the modules that implement the commands install theirs,
 // and tests install recorders.
 //
 // The reader calls a hook with the current message loaded (currentHeader()
@@ -71,5 +72,9 @@ void setupScreensNotWired();
 void pgpAddKeysNotWired();
 bool searchFilterNotWired(int first_message, bool personal_view);
 void terminalBeep();
+// The start values of the two table commands: the table list of
+// "TABLES.DAT" working on the active inbound / outbound table.
+void selectActiveInboundTable();
+void selectActiveOutboundTable();
 
 }  // namespace quillon::reader

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "compose/translation_tables.h"
 #include "msgbase/status_file.h"
+#include "platform/fixed_text.h"
 #include "platform/headless_console.h"
 #include "reader/reader_hooks.h"
 #include "reader/reader_screen.h"
@@ -425,6 +427,39 @@ TEST(ReaderHooksTest, AnsiCommandExtractsShowsAndDeletesTheText) {
     ASSERT_FALSE(seen_path.empty());
     EXPECT_NE(seen_text.find("\x1b[1mBold"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(seen_path));
+}
+
+TEST(ReaderHooksTest, TableCommandsOpenTheTableListOnTheActiveTables) {
+    ReaderBench bench;
+    bench.setTitleScan(false);
+    bench.builder.area("1", "LOCAL", "Local chat").message("Ann", "All", "hello", "quiet words\r");
+    bench.open();
+    // Commands 25 and 26 on keys 1 and 2.
+    std::string kbd = testing::readFile(bench.dir / "READMSG.KBD");
+    kbd += std::string("1\0\x19", 3) + std::string("2\0\x1a", 3);
+    testing::writeFile(bench.dir / "READMSG.KBD", kbd);
+    // One table in the start directory: lower-case letters to capitals.
+    compose::TranslationTableRecord upper{};
+    setFieldText(upper.name, "UPPER");
+    upper.type = compose::TABLE_INBOUND;
+    compose::setIdentity(upper.table);
+    for (int c = 'a'; c <= 'z'; ++c) upper.table[c] = static_cast<uint8_t>(c - 'a' + 'A');
+    testing::writeFile(bench.dir / "TABLES.DAT",
+                       std::string(reinterpret_cast<const char*>(&upper), sizeof upper));
+
+    // 1, Enter on the table: the message is shown through it.
+    // 2, Enter: the same table becomes the outbound one.
+    bench.con().type(std::string("1\r") + rk::kSnapshot + "2\r" + rk::kQuit);
+    runReader();
+    ASSERT_EQ(bench.shots.size(), 1u);
+    std::istringstream in(bench.shots[0]);
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(in, line);) rows.push_back(line);
+    ASSERT_GE(rows.size(), 7u);
+    EXPECT_EQ(rows[4].substr(0, 12), "Subj : HELLO");
+    EXPECT_EQ(rows[6].substr(0, 11), "QUIET WORDS");
+    EXPECT_EQ(compose::outboundTable()['q'], 'Q');
+    EXPECT_EQ(compose::outboundTable()['Q'], 'Q');
 }
 
 TEST(ReaderEntry, NothingHappensForAnAreaWithoutMessagesOrIndex) {
