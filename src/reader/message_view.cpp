@@ -544,8 +544,10 @@ ViewResult MessageView::run() {
             case 49: {
                 bool was_active = readerSearch().active;
                 bool found = readerHooks().search_filter(list_.messageAt(pos), list_.gathered());
-                if (!was_active && found) {
-                    run_.position_before_search = pos;
+                if (found) {
+                    // A search over an active one keeps the place from
+                    // before the first.
+                    if (!was_active) run_.position_before_search = pos;
                     readerSearch().active = true;
                     int first = 1;
                     if (list_.statusAt(1) & msgbase::ST_SEARCH_EXCLUDED) first = step(1, 1);

@@ -397,6 +397,36 @@ TEST(ReaderSearch, ExcludedMessagesAreSkippedAndLeavingEndsTheSearch) {
     for (int n = 1; n <= 4; ++n) EXPECT_EQ(bench.status(1, n) & msgbase::ST_SEARCH_EXCLUDED, 0);
 }
 
+TEST(ReaderSearch, ASecondSearchGoesToItsFirstHit) {
+    ReaderBench bench;
+    bench.setTitleScan(false);
+    bench.setSort(SORT_NONE);
+    auto& a = bench.builder.area("1", "LOCAL", "Local chat");
+    for (int i = 1; i <= 4; ++i) a.message("Ann", "All", "S" + std::to_string(i), "t\r");
+    bench.open();
+    int calls = 0;
+    readerHooks().search_filter = [&](int, bool) {
+        ++calls;
+        // First search: hits 2 and 4; second: hits 3 and 4.
+        msgbase::MailPacket& p = bench.packet();
+        for (int n = 1; n <= 4; ++n) {
+            bool hit = calls == 1 ? (n == 2 || n == 4) : (n >= 3);
+            uint16_t word = p.readStatus(n);
+            word = hit ? static_cast<uint16_t>(word & ~msgbase::ST_SEARCH_EXCLUDED)
+                       : static_cast<uint16_t>(word | msgbase::ST_SEARCH_EXCLUDED);
+            p.writeStatus(n, word);
+        }
+        return true;
+    };
+    // At message 1, search: to 2; next: 4; search again: to 3; quit ends
+    // the search (box), back at 1.
+    bench.con().type("/xnx/xq").pause(4000).type("xq");
+    runReader();
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(positionsOf(bench.shots), (std::vector<int>{2, 4, 3, 1}));
+    EXPECT_FALSE(readerSearch().active);
+}
+
 TEST(ReaderSearch, NoMatchLeavesTheReaderUnchanged) {
     ReaderBench bench;
     bench.setTitleScan(false);
