@@ -160,9 +160,12 @@ bool BlueWavePacket::saveAreaFile(const std::string& path) {
         return false;
     }
     if (!out.write(&area_header_, sizeof area_header_)) return false;
+    // Everything after the 1230 bytes is copied as it is, including the
+    // rest of a longer header region: the copy keeps the header length
+    // field, so its areas must stay at that offset.
     int64_t size = area_file_.size();
-    if (size > header_length_ && area_file_.seek(header_length_)) {
-        int64_t left = size - header_length_;
+    if (size > AREA_FILE_HEADER_SIZE && area_file_.seek(AREA_FILE_HEADER_SIZE)) {
+        int64_t left = size - AREA_FILE_HEADER_SIZE;
         while (left > 0) {
             size_t want = static_cast<size_t>(std::min<int64_t>(left, kCopyBlock));
             size_t got = area_file_.read(block.data(), want);

@@ -531,12 +531,46 @@ TEST_F(BlueWaveTest, SaveAreaFileCopiesHeaderAndAreas) {
     ASSERT_TRUE(p.saveAreaFile((out / "HOST.INF").string()));
     std::string inf = readFile(dir / "TESTBBS.INF");
     std::string copy = readFile(out / "HOST.INF");
-    ASSERT_EQ(copy.size(), 1230u + 3 * 80);
+    // The header region up to the declared header length is carried too,
+    // so that the areas stay where the copied header length says.
+    ASSERT_EQ(copy.size(), 1300u + 3 * 80);
     EXPECT_EQ(static_cast<uint8_t>(copy[75]), 2);
     EXPECT_EQ(copy.substr(0, 75), inf.substr(0, 75));
     EXPECT_EQ(copy.substr(76, 1230 - 76), inf.substr(76, 1230 - 76));
-    EXPECT_EQ(copy.substr(1230), inf.substr(1300));
+    EXPECT_EQ(copy.substr(1230), inf.substr(1230));
     EXPECT_FALSE(p.saveAreaFile((out / "no" / "such" / "dir.INF").string()));
+}
+
+TEST_F(BlueWaveTest, SavedAreaFileReadsBackTheSameAreas) {
+    struct Case {
+        uint16_t header_length;
+        uint16_t record_length;
+    };
+    const Case cases[] = {{0, 0}, {1230, 80}, {1300, 80}, {1500, 120}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.header_length << "/" << c.record_length);
+        MessageBaseState::reset();
+        TempDir d;
+        TempDir out;
+        BlueWaveBuilder pb("TESTBBS");
+        pb.header.header_length = c.header_length;
+        pb.header.area_record_length = c.record_length;
+        for (int i = 1; i <= 3; ++i) pb.area(std::to_string(i), "TAG" + std::to_string(i), "Title " + std::to_string(i));
+        ASSERT_EQ(openPacket(pb.write(d.path()), FAMILY_BLUEWAVE), OPEN_OK);
+        ASSERT_TRUE(openedPacket()->saveAreaFile((out / "HOST.INF").string()));
+        closePacket();
+        // Reply-only mode reads the copy as an area file of its own.
+        setInformationOnly(true);
+        ASSERT_EQ(openPacket((out / "HOST.").string(), FAMILY_BLUEWAVE), OPEN_OK);
+        MailPacket& copy = *openedPacket();
+        EXPECT_EQ(copy.info.area_count, 3);
+        for (int a = 1; a <= 3; ++a) {
+            EXPECT_EQ(copy.areaTag(a), "TAG" + std::to_string(a));
+            EXPECT_EQ(copy.areaTitle(a), "Title " + std::to_string(a));
+        }
+        closePacket();
+        setInformationOnly(false);
+    }
 }
 
 TEST_F(BlueWaveTest, BulletinList) {
