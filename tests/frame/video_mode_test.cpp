@@ -1,0 +1,205 @@
+#include "frame/video_mode.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "frame/config_record.h"
+#include "frame/frame_state.h"
+#include "frame/programs.h"
+#include "frame/startup.h"
+#include "platform/data_files.h"
+#include "platform/dos_files.h"
+#include "support/screen_fixture.h"
+#include "support/test_paths.h"
+#include "ui/screen.h"
+
+namespace quillon::frame {
+namespace {
+
+using quillon::testing::TempDir;
+using quillon::testing::writeFile;
+
+std::string languageText() {
+    std::string text;
+    for (int i = 0; i < 275; ++i) {
+        if (i == 8)
+            text += "Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec\n";
+        else
+            text += "String " + std::to_string(i) + "\n";
+    }
+    return text;
+}
+
+std::string colourText() {
+    std::string text;
+    for (int i = 0; i < 120; ++i) text += std::to_string(i % 16) + " " + std::to_string(i / 16) + "\n";
+    return text;
+}
+
+class VideoModeTest : public quillon::testing::ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        old_cwd_ = std::filesystem::current_path();
+        std::filesystem::current_path(home_.path());
+        platform::setStartDirectory(home_.path().string());
+        platform::setInstalledDataDirectory((home_ / "no-installed-data").string());
+        setConfigDefaults();
+        frameState() = FrameState{};
+    }
+    void TearDown() override {
+        std::filesystem::current_path(old_cwd_);
+        platform::setInstalledDataDirectory("");
+        unsetenv("COMSPEC");
+        setConfigDefaults();
+        frameState() = FrameState{};
+        ScreenTest::TearDown();
+    }
+    // The start files and a configuration that selects mode entry `mode`.
+    void writeStartFiles(int mode) {
+        writeFile(home_ / "LANGUAGE.DAT", languageText());
+        writeFile(home_ / "COLORS.CFG", colourText());
+        ConfigRecord cfg;
+        setConfigDefaults(cfg);
+        cfg.video_mode = static_cast<uint8_t>(mode);
+        writeFile(home_ / "QlnDOS.CFG", std::string(reinterpret_cast<const char*>(&cfg), sizeof cfg));
+    }
+    static int width() { return ui::screen().screen_width(); }
+    static int height() { return ui::screen().screen_height(); }
+
+    TempDir home_;
+    std::filesystem::path old_cwd_;
+};
+
+TEST_F(VideoModeTest, ConfiguredEntryGivesTheScreenSizeOrIsKeptAsWithV) {
+    struct Case {
+        const char* name;
+        int video_mode;
+        VideoModeEntry entry;  // written over the selected entry; columns 0 keeps the default
+        int columns, rows;
+        bool keep;
+    };
+    const Case cases[] = {
+        {"plain mode 3", 1, {}, 80, 25, false},
+        {"50 lines", 2, {}, 80, 50, false},
+        {"VESA 132 x 43", 4, {}, 132, 43, false},
+        {"VESA 132 x 60", 5, {}, 132, 60, false},
+        {"AX 0", 3, {100, 40, 0x0000, 0}, 80, 25, true},
+        {"AX 1", 3, {100, 40, 0x0001, 0}, 80, 25, true},
+        {"79 columns", 3, {79, 40, 0x4F02, 0x0108}, 80, 25, true},
+        {"exactly 80 columns, AX 2", 3, {80, 30, 0x0002, 0}, 80, 30, false},
+        {"entry number outside 1..5 takes entry 1", 9, {}, 80, 25, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setConfigDefaults();
+        config().video_mode = static_cast<uint8_t>(c.video_mode);
+        if (c.entry.columns != 0) config().video_modes[c.video_mode - 1] = c.entry;
+        frameState().keep_video_mode = false;
+        ui::setScreenSize(80, 25);
+        applyConfiguredVideoMode();
+        EXPECT_EQ(width(), c.columns);
+        EXPECT_EQ(height(), c.rows);
+        EXPECT_EQ(frameState().keep_video_mode, c.keep);
+        restoreStartVideoMode();
+        EXPECT_EQ(width(), 80);
+        EXPECT_EQ(height(), 25);
+    }
+}
+
+TEST_F(VideoModeTest, StartUpAppliesTheModeAndTheEndPutsTheStartModeBack) {
+    writeStartFiles(2);
+    ASSERT_TRUE(startUp({}, false));
+    EXPECT_FALSE(frameState().keep_video_mode);
+    EXPECT_EQ(width(), 80);
+    EXPECT_EQ(height(), 50);
+    // The desktop covers the whole configured screen.
+    EXPECT_EQ(ui::cellAt(80, 50) & 0xFF, 0xB1);
+    endProgram(false);
+    EXPECT_EQ(width(), 80);
+    EXPECT_EQ(height(), 25);
+}
+
+TEST_F(VideoModeTest, WithVTheStartModeStaysAndIsNotTouchedAtTheEnd) {
+    for (const char* option : {"/v", "-V"}) {
+        SCOPED_TRACE(option);
+        writeStartFiles(5);
+        ASSERT_TRUE(startUp({option}, false));
+        EXPECT_TRUE(frameState().keep_video_mode);
+        EXPECT_EQ(width(), 80);
+        EXPECT_EQ(height(), 25);
+        // A screen of another size at the end stays as it is.
+        ui::setScreenSize(80, 30);
+        endProgram(false);
+        EXPECT_EQ(height(), 30);
+        ui::setScreenSize(80, 25);
+    }
+}
+
+TEST_F(VideoModeTest, UnusableConfiguredModeAtStartUpActsAsV) {
+    writeStartFiles(3);
+    ConfigRecord cfg;
+    setConfigDefaults(cfg);
+    cfg.video_mode = 3;
+    cfg.video_modes[2] = VideoModeEntry{132, 60, 0x0001, 0};
+    writeFile(home_ / "QlnDOS.CFG", std::string(reinterpret_cast<const char*>(&cfg), sizeof cfg));
+    ASSERT_TRUE(startUp({}, false));
+    EXPECT_TRUE(frameState().keep_video_mode);
+    EXPECT_EQ(width(), 80);
+    EXPECT_EQ(height(), 25);
+    endProgram(false);
+}
+
+// A child may leave the screen in another mode: the configured one is set
+// again afterwards, unless the start mode is kept.
+TEST_F(VideoModeTest, RunProgramSetsTheConfiguredModeAgain) {
+    struct Case {
+        bool keep;
+        int rows_after;
+    };
+    for (const Case& c : {Case{false, 50}, Case{true, 25}}) {
+        SCOPED_TRACE(c.keep ? "kept start mode" : "configured mode");
+        config().video_mode = 2;
+        frameState().keep_video_mode = c.keep;
+        ui::setScreenSize(80, 25);
+        ui::setCursorShape(6, 7);
+        EXPECT_EQ(runProgram("true", ""), 0);
+        EXPECT_EQ(width(), 80);
+        EXPECT_EQ(height(), c.rows_after);
+        uint8_t start = 0, end = 0;
+        ui::getCursorShape(start, end);
+        EXPECT_EQ(start, 6);
+        EXPECT_EQ(end, 7);
+    }
+}
+
+TEST_F(VideoModeTest, ShellLeavesModeScreenAndDirectoryAsBefore) {
+    writeFile(home_ / "shell.sh", "#!/bin/sh\nmkdir -p elsewhere\ncd elsewhere\n");
+    std::filesystem::permissions(home_ / "shell.sh", std::filesystem::perms::owner_all);
+    setenv("COMSPEC", (home_ / "shell.sh").c_str(), 1);
+    config().video_mode = 2;
+    applyConfiguredVideoMode();
+    ASSERT_EQ(height(), 50);
+    ui::screen().idle_enabled = false;  // no clock drawn over the restored screen
+    ui::fillRectWith(1, 1, 80, 50, 0xB1, 0x17);
+    ui::putString(3, 49, "before the shell", 0x1F);
+    ui::gotoXY(4, 40);
+    const std::string before = quillon::testing::screenText();
+    dosShell();
+    EXPECT_EQ(width(), 80);
+    EXPECT_EQ(height(), 50);
+    EXPECT_TRUE(quillon::testing::screenText() == before) << "the screen is restored";
+    int col = 0, row = 0;
+    ui::getCursorPosition(col, row);
+    EXPECT_EQ(col, 4);
+    EXPECT_EQ(row, 40);
+    EXPECT_TRUE(std::filesystem::is_directory(home_ / "elsewhere")) << "the shell ran";
+    EXPECT_EQ(std::filesystem::current_path(), home_.path());
+}
+
+}  // namespace
+}  // namespace quillon::frame
