@@ -250,7 +250,15 @@ void MessageView::selectInbound() {
 
 Shown MessageView::show(bool arrive, bool select_table) {
     int pos = list_.position();
+    // Loading an entry of a gathered list loads its area's tables; a redraw
+    // after the user chose a table keeps the choice.
+    const compose::TranslationTable inbound = compose::inboundTable();
+    const compose::TranslationTable outbound = compose::outboundTable();
     if (!list_.load(pos)) return Shown::Unreadable;
+    if (!select_table) {
+        compose::inboundTable() = inbound;
+        compose::outboundTable() = outbound;
+    }
     if (!packet_.formatText()) return Shown::FormatFailed;
     header_ = msgbase::currentHeader();
     if (select_table) selectInbound();

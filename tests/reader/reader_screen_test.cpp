@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "compose/translation_tables.h"
+#include "frame/preferences.h"
 #include "msgbase/status_file.h"
 #include "platform/fixed_text.h"
 #include "platform/headless_console.h"
@@ -459,37 +460,76 @@ TEST(ReaderHooksTest, AnsiCommandExtractsShowsAndDeletesTheText) {
     EXPECT_FALSE(std::filesystem::exists(seen_path));
 }
 
-TEST(ReaderHooksTest, TableCommandsOpenTheTableListOnTheActiveTables) {
-    ReaderBench bench;
-    bench.setTitleScan(false);
-    bench.builder.area("1", "LOCAL", "Local chat").message("Ann", "All", "hello", "quiet words\r");
-    bench.open();
-    // Commands 25 and 26 on keys 1 and 2.
-    std::string kbd = testing::readFile(bench.dir / "READMSG.KBD");
-    kbd += std::string("1\0\x19", 3) + std::string("2\0\x1a", 3);
-    testing::writeFile(bench.dir / "READMSG.KBD", kbd);
-    // One table in the start directory: lower-case letters to capitals.
-    compose::TranslationTableRecord upper{};
-    setFieldText(upper.name, "UPPER");
-    upper.type = compose::TABLE_INBOUND;
-    compose::setIdentity(upper.table);
-    for (int c = 'a'; c <= 'z'; ++c) upper.table[c] = static_cast<uint8_t>(c - 'a' + 'A');
-    testing::writeFile(bench.dir / "TABLES.DAT",
-                       std::string(reinterpret_cast<const char*>(&upper), sizeof upper));
+// A gathered list of fixed entries.
+struct EntryList : GatheredList {
+    std::vector<GatheredMessage> entries;
+    int count() override { return static_cast<int>(entries.size()); }
+    bool entry(int k, GatheredMessage& out) override {
+        if (k < 1 || k > count()) return false;
+        out = entries[size_t(k - 1)];
+        return true;
+    }
+};
 
-    // 1, Enter on the table: the message is shown through it.
-    // 2, Enter: the same table becomes the outbound one.
-    bench.con().type(std::string("1\r") + rk::kSnapshot + "2\r" + rk::kQuit);
-    runReader();
-    ASSERT_EQ(bench.shots.size(), 1u);
-    std::istringstream in(bench.shots[0]);
-    std::vector<std::string> rows;
-    for (std::string line; std::getline(in, line);) rows.push_back(line);
-    ASSERT_GE(rows.size(), 7u);
-    EXPECT_EQ(rows[4].substr(0, 12), "Subj : HELLO");
-    EXPECT_EQ(rows[6].substr(0, 11), "QUIET WORDS");
-    EXPECT_EQ(compose::outboundTable()['q'], 'Q');
-    EXPECT_EQ(compose::outboundTable()['Q'], 'Q');
+TEST(ReaderHooksTest, TableCommandsOpenTheTableListOnTheActiveTables) {
+    struct Case {
+        const char* name;
+        bool gathered;
+    };
+    for (const Case& c : {Case{"area", false}, Case{"personal-mail list", true}}) {
+        SCOPED_TRACE(c.name);
+        ReaderBench bench;
+        bench.setTitleScan(false);
+        bench.builder.area("1", "LOCAL", "Local chat").message("Ann", "John Doe", "hello", "quiet words\r");
+        bench.open();
+        // Commands 25 and 26 on keys 1 and 2.
+        std::string kbd = testing::readFile(bench.dir / "READMSG.KBD");
+        kbd += std::string("1\0\x19", 3) + std::string("2\0\x1a", 3);
+        testing::writeFile(bench.dir / "READMSG.KBD", kbd);
+        // One table in the start directory: lower-case letters to capitals.
+        compose::TranslationTableRecord upper{};
+        setFieldText(upper.name, "UPPER");
+        upper.type = compose::TABLE_INBOUND;
+        compose::setIdentity(upper.table);
+        for (int ch = 'a'; ch <= 'z'; ++ch) upper.table[ch] = static_cast<uint8_t>(ch - 'a' + 'A');
+        testing::writeFile(bench.dir / "TABLES.DAT",
+                           std::string(reinterpret_cast<const char*>(&upper), sizeof upper));
+        EntryList list;
+        if (c.gathered) {
+            msgbase::MailPacket& p = bench.packet();
+            msgbase::AreaRef ref = p.areaRecord(1);
+            ASSERT_TRUE(p.selectArea(ref));
+            ASSERT_TRUE(p.loadMessage(1));
+            GatheredMessage e;
+            e.area = 1;
+            e.message = 1;
+            e.header = msgbase::currentHeader();
+            list.entries.push_back(e);
+            // The preferences in force where the list is started from.
+            frame::selectPreferences(p.areaTag(1));
+        }
+
+        // 1, Enter on the table: the message is shown through it.
+        // 2, Enter: the same table becomes the outbound one.
+        bench.con().type(std::string("1\r") + rk::kSnapshot + "2\r" + rk::kQuit);
+        try {
+            if (c.gathered)
+                readArea(LIST_PERSONAL, &list);
+            else
+                readArea(1);
+        } catch (const platform::KeyScriptExhausted&) {
+            ADD_FAILURE() << "the reader was still waiting for a key";
+        }
+        ASSERT_EQ(bench.shots.size(), 1u);
+        std::istringstream in(bench.shots[0]);
+        std::vector<std::string> rows;
+        for (std::string line; std::getline(in, line);) rows.push_back(line);
+        ASSERT_GE(rows.size(), 7u);
+        EXPECT_EQ(rows[4].substr(0, 12), "Subj : HELLO");
+        EXPECT_EQ(rows[6].substr(0, 11), "QUIET WORDS");
+        EXPECT_EQ(compose::outboundTable()['q'], 'Q');
+        EXPECT_EQ(compose::outboundTable()['Q'], 'Q');
+    }
 }
 
 TEST(ReaderEntry, NothingHappensForAnAreaWithoutMessagesOrIndex) {
