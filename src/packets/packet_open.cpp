@@ -407,9 +407,10 @@ void settleOldReplyPacket(bool when_opening) {
                 st.replies_open = true;
             }
         };
-        unpackReplyPacket(st.reply_packet_path, st.identifier, archiverSettings(), hooks, openingRunner(),
-                          openingUi());
-        st.settled = true;
+        // Not loaded (no usable Reply work path): it stays unsettled.
+        if (unpackReplyPacket(st.reply_packet_path, st.identifier, archiverSettings(), hooks, openingRunner(),
+                              openingUi()))
+            st.settled = true;
     } else if (choice == kOldReplyDelete) {
         platform::deleteFile(st.reply_packet_path);
         st.settled = true;

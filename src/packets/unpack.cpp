@@ -1,8 +1,29 @@
 #include "packets/unpack.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
 #include "packets/work_dirs.h"
 
 namespace quillon::packets {
+
+namespace {
+
+// True when dir exists (it is made when missing) and a file can be made in
+// it: a probe file is created and removed again.
+bool isWritableDirectory(const std::string& dir) {
+    if (!ensureDirectory(dir)) return false;
+    const std::string probe = joinPath(dir, "~QLNPROBE.$$$");
+    std::FILE* f = std::fopen(probe.c_str(), "wb");
+    if (!f) return false;
+    std::fclose(f);
+    std::error_code ec;
+    std::filesystem::remove(probe, ec);
+    return true;
+}
+
+}  // namespace
 
 bool prepareWorkDirectories(const ArchiverSettings& settings, ArchiverUi& ui) {
     ensureDirectory(settings.work_dir);
@@ -28,11 +49,23 @@ bool unpackPacket(const std::string& packet_path, ArchiverType type,
     return true;
 }
 
-void unpackReplyPacket(const std::string& reply_packet_path, const std::string& identifier,
+bool unpackReplyPacket(const std::string& reply_packet_path, const std::string& identifier,
                        const ArchiverSettings& settings, const ReplyStoreHooks& hooks,
                        ProgramRunner& runner, ArchiverUi& ui) {
     if (hooks.close_replies) hooks.close_replies();
     removeCaseless(settings.reply_work_dir, identifier + ".UPL");
+    const std::string base = joinPath(settings.reply_work_dir, identifier + ".");
+
+    // Nothing can come out of the reply packet into a Reply work path that
+    // cannot be made or written; settling it anyway would let the next
+    // close take it for an emptied reply packet and remove it.
+    if (!isWritableDirectory(settings.reply_work_dir)) {
+        ui.notice("Reply packet not loaded",
+                  {"The reply work directory", hostPath(settings.reply_work_dir),
+                   "cannot be written. The old reply packet is kept."});
+        if (hooks.open_replies) hooks.open_replies(base);
+        return false;
+    }
     if (hooks.mark_settled) hooks.mark_settled();
 
     ArchiverType type = detectArchiverTypeOfFile(hostPath(reply_packet_path));
@@ -43,7 +76,8 @@ void unpackReplyPacket(const std::string& reply_packet_path, const std::string& 
                     kUnpackingBoxText, settings.display_output, runner, ui);
     sweepWorkDirectory(settings.reply_work_dir, dirs_before);
 
-    if (hooks.open_replies) hooks.open_replies(joinPath(settings.reply_work_dir, identifier + "."));
+    if (hooks.open_replies) hooks.open_replies(base);
+    return true;
 }
 
 }  // namespace quillon::packets

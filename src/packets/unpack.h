@@ -39,8 +39,10 @@ struct ReplyStoreHooks {
 // packet settled, unpacks the reply packet (its own archiver type, from its
 // first bytes) into the Reply work path (box: language string 19), sweeps
 // it, and opens the reply store again with Reply work path + identifier +
-// ".".
-void unpackReplyPacket(const std::string& reply_packet_path, const std::string& identifier,
+// ".". A Reply work path that cannot be made or written takes nothing: a
+// notice says so, the reply packet is not marked settled and the result is
+// false (the reply store is opened again all the same).
+bool unpackReplyPacket(const std::string& reply_packet_path, const std::string& identifier,
                        const ArchiverSettings& settings, const ReplyStoreHooks& hooks,
                        ProgramRunner& runner, ArchiverUi& ui);
 

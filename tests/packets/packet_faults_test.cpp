@@ -27,7 +27,9 @@
 #include "packets/packet_open.h"
 #include "packets/packets_inf.h"
 #include "packets/restart_file.h"
+#include "packets/unpack.h"
 #include "platform/fixed_text.h"
+#include "support/archive_fakes.h"
 #include "support/fault_child.h"
 #include "support/packet_life.h"
 #include "support/screen_fixture.h"
@@ -401,6 +403,111 @@ TEST_F(PacketFaultsTest, StatusFileThatCannotBeCreatedShowsItsBoxAndRemovesTheRe
     expectNothingOpen();
     EXPECT_FALSE(fs::exists(home.work() / kRestartFileName));
     EXPECT_FALSE(readRestartFile(home.work().string()));
+}
+
+
+// --- a Reply work path that cannot be made ---------------------------------------
+
+TEST_F(PacketFaultsTest, PacketOpensAndClosesWithoutAReplyWorkPath) {
+    home.zipPacket(samplePacket(), "MYBBS.SU1");
+    writeFile(home.root() / "PLAIN", "not a directory");
+    setReplyWorkDir(home.root() / "PLAIN" / "REPLY");
+    ASSERT_TRUE(beginPacket(select("MYBBS.SU1")));
+    msgbase::MailPacket* p = msgbase::openedPacket();
+    ASSERT_NE(p, nullptr);
+    // No reply store: nothing can be stored, nothing is counted.
+    EXPECT_FALSE(p->reply_store_open);
+    EXPECT_EQ(p->info.reply_count, 0u);
+    EXPECT_EQ(openPacketState().messages, 3u);
+    closeOpenedPacket();
+    expectNothingOpen();
+    EXPECT_FALSE(fs::exists(home.replies() / "MYBBS.NEW"));
+    EXPECT_TRUE(entriesOf(home.work()).empty());
+    EXPECT_FALSE(readRestartFile(home.work().string()));
+    EXPECT_TRUE(fs::exists(home.packets() / "MYBBS.SU1"));
+}
+
+TEST_F(PacketFaultsTest, OldReplyPacketThatCannotBeLoadedIsNotLost) {
+    home.zipPacket(samplePacket(), "MYBBS.SU1");
+    {
+        testing::TempDir staging;
+        writeFile(staging / "MYBBS.REQ", "OLDFILE.ZIP\r\n");
+        ASSERT_EQ(testing::runCommand("cd " + testing::shellQuoted(staging.path().string()) + " && zip -q -j " +
+                                      testing::shellQuoted((home.replies() / "MYBBS.NEW").string()) + " MYBBS.REQ"),
+                  0);
+    }
+    const std::string reply_packet = readFile(home.replies() / "MYBBS.NEW");
+    struct Case {
+        const char* what;
+        std::function<bool(std::unique_ptr<ImmutableDirectory>& lock)> make;
+    };
+    const Case cases[] = {
+        {"below a plain file",
+         [&](std::unique_ptr<ImmutableDirectory>&) {
+             writeFile(home.root() / "PLAIN", "not a directory");
+             setReplyWorkDir(home.root() / "PLAIN" / "REPLY");
+             return true;
+         }},
+        {"a directory nothing can be added to",
+         [&](std::unique_ptr<ImmutableDirectory>& lock) {
+             lock = std::make_unique<ImmutableDirectory>(home.root() / "FROZEN");
+             setReplyWorkDir(home.root() / "FROZEN");
+             return lock->works();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<ImmutableDirectory> lock;
+        if (!c.make(lock)) {
+            ADD_FAILURE() << "cannot make the directory immutable here";
+            continue;
+        }
+        testing::resetRecordingScreen();
+        con().type("l");  // load it
+        con().type("x");  // the notice that it could not be
+        ASSERT_TRUE(beginPacket(select("MYBBS.SU1")));
+        EXPECT_TRUE(shown("Reply packet not loaded"));
+        EXPECT_EQ(con().keysLeft(), 0u);
+        // Not settled: no reply packet is built over it, changes ask first.
+        EXPECT_FALSE(openPacketState().settled);
+        EXPECT_EQ(readRestartFile(home.work().string())->reply_packet_settled, 0);
+        closeOpenedPacket();
+        expectNothingOpen();
+        // The replies it holds are still there to be loaded another time.
+        ASSERT_TRUE(fs::exists(home.replies() / "MYBBS.NEW"));
+        EXPECT_EQ(readFile(home.replies() / "MYBBS.NEW"), reply_packet);
+        EXPECT_FALSE(fs::exists(home.replies() / "MYBBS.BAK"));
+        resetOpenPacketState();
+    }
+}
+
+TEST(ReplyPacketLoading, NothingIsLoadedIntoAReplyWorkPathThatCannotBeMade) {
+    testing::TempDir root;
+    writeFile(root / "PLAIN", "not a directory");
+    writeFile(root / "MYBBS.NEW", std::string("PK\3\4") + std::string(40, 'x'));
+    ArchiverSettings settings;
+    settings.unpack_cmd[static_cast<size_t>(ArchiverType::Zip)] = "unzip -o -j";
+    settings.reply_work_dir = (root / "PLAIN" / "REPLY").string();
+    std::vector<std::string> order;
+    ReplyStoreHooks hooks;
+    hooks.close_replies = [&] { order.push_back("close"); };
+    hooks.mark_settled = [&] { order.push_back("settled"); };
+    hooks.open_replies = [&](const std::string& base) { order.push_back("open " + base); };
+    testing::RecordingRunner runner;
+    testing::RecordingArchiverUi ui;
+    EXPECT_FALSE(unpackReplyPacket((root / "MYBBS.NEW").string(), "MYBBS", settings, hooks, runner, ui));
+    EXPECT_EQ(order, (std::vector<std::string>{"close", "open " + (root / "PLAIN" / "REPLY").string() + "/MYBBS."}));
+    EXPECT_TRUE(runner.calls.empty());
+    EXPECT_EQ(ui.notices, std::vector<std::string>{"Reply packet not loaded"});
+    EXPECT_TRUE(fs::exists(root / "MYBBS.NEW"));
+
+    // A usable one takes it, and keeps no probe behind.
+    settings.reply_work_dir = (root / "REPLY").string();
+    order.clear();
+    EXPECT_TRUE(unpackReplyPacket((root / "MYBBS.NEW").string(), "MYBBS", settings, hooks, runner, ui));
+    EXPECT_EQ(order, (std::vector<std::string>{"close", "settled", "open " + (root / "REPLY").string() + "/MYBBS."}));
+    EXPECT_EQ(runner.calls.size(), 1u);
+    EXPECT_TRUE(entriesOf(root / "REPLY").empty());
 }
 
 }  // namespace
