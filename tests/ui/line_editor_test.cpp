@@ -373,6 +373,42 @@ TEST_F(LineEditor, CtrlHotKeyEndsTheEdit) {
     EXPECT_EQ(editState().edit_resume_column, 4);
 }
 
+// Backspace, Tab and Enter typed with Ctrl held are control characters
+// like any other: a Ctrl hot key in hot-key mode, else inserted.
+TEST_F(LineEditor, BackspaceTabAndEnterWithCtrlHeld) {
+    struct Case {
+        uint8_t key;
+        bool hot;
+        int code;
+        const char* text;
+        char hit;
+    };
+    const Case cases[] = {
+        {8, false, EDIT_DONE, "ab\x08", 0},
+        {9, false, EDIT_DONE, "ab\x09", 0},
+        {13, false, EDIT_DONE, "ab\x0d", 0},
+        {8, true, EDIT_DONE, "ab", 'H'},
+        {9, true, EDIT_DONE, "ab", 'I'},
+        {13, true, EDIT_DONE, "ab", 'M'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.key) + (c.hot ? " hot-key mode" : " plain"));
+        quillon::testing::resetHeadlessScreen();
+        editState().ctrl_hotkeys = "HIM";
+        editState().ctrl_hotkey_count = 3;
+        con().extended(scan::kEnd).holdCtrl(true).key(c.key).holdCtrl(false).type("\r");
+        std::string text = "ab";
+        EXPECT_EQ(edit(text, c.hot ? EF_HOTKEYS | EF_NAV_EXIT : EF_NAV_EXIT), c.code);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(editState().ctrl_hotkey_hit, c.hit);
+        if (c.hot) {
+            EXPECT_EQ(con().keysLeft(), 1u) << "the hot key ended the edit";
+        } else {
+            EXPECT_EQ(con().keysLeft(), 0u);
+        }
+    }
+}
+
 TEST_F(LineEditor, ResumeKeepsTheScrolledOffset) {
     menuState().menu_hotkeys = "S";
     menuState().menu_hotkey_count = 1;
