@@ -59,31 +59,34 @@ public:
     }
 };
 
-// Makes a directory immutable (chattr +i) for as long as the object
-// lives: nothing can be created in it or removed from it, not even by
-// root. works() is false on a file system that cannot do this.
+// Sets or clears the immutable flag (chattr +i) of a file or directory:
+// nothing can be created in an immutable directory or removed from it, and
+// an immutable file cannot be removed, not even by root. False on a file
+// system that cannot do this.
+bool setImmutable(const fs::path& path, bool on) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// A directory that is immutable for as long as the object lives.
 class ImmutableDirectory {
 public:
     explicit ImmutableDirectory(const fs::path& dir) : dir_(dir) {
         fs::create_directories(dir_);
-        works_ = setFlag(true);
+        works_ = setImmutable(dir_, true);
     }
     ~ImmutableDirectory() {
-        if (works_) setFlag(false);
+        if (works_) setImmutable(dir_, false);
     }
     bool works() const { return works_; }
 
 private:
-    bool setFlag(bool on) {
-        const int fd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0) return false;
-        int flags = 0;
-        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        ::close(fd);
-        return ok;
-    }
     fs::path dir_;
     bool works_ = false;
 };
@@ -508,6 +511,153 @@ TEST(ReplyPacketLoading, NothingIsLoadedIntoAReplyWorkPathThatCannotBeMade) {
     EXPECT_EQ(order, (std::vector<std::string>{"close", "settled", "open " + (root / "REPLY").string() + "/MYBBS."}));
     EXPECT_EQ(runner.calls.size(), 1u);
     EXPECT_TRUE(entriesOf(root / "REPLY").empty());
+}
+
+// --- closing ---------------------------------------------------------------------------
+
+TEST_F(PacketFaultsTest, FullDiskWhileSavingBookmarksLeavesThePacketAsItWas) {
+    const fs::path packet = home.zipPacket(largePacket(), "MYBBS.SU1");
+    const std::string bytes = readFile(packet);
+    const auto time = fs::last_write_time(packet);
+    PacketSelection sel = select("MYBBS.SU1");
+    const ChildOutcome out = testing::runInChild([&](platform::HeadlessConsole&, ChildReport& r) {
+        if (!beginPacket(sel)) return 2;
+        msgbase::MailPacket* p = msgbase::openedPacket();
+        const msgbase::AreaRef area = p->areaRecord(1);
+        p->selectArea(area);
+        p->writeStatus(1, p->readStatus(1) | msgbase::ST_READ);
+        p->flushStatus();
+        openPacketState().choices.save_bookmarks = true;
+        // The archiver cannot write the new archive.
+        r.flag("limited", testing::limitFileSize(1024));
+        closeOpenedPacket();
+        r.flag("is_open", openPacketState().is_open);
+        return 0;
+    });
+    ASSERT_TRUE(out.exited) << out.fact("exception");
+    EXPECT_EQ(out.exit_status, 0);
+    EXPECT_EQ(out.fact("limited"), "yes");
+    EXPECT_EQ(out.fact("is_open"), "no");
+    EXPECT_FALSE(out.terminalRestored());
+    // Not a byte of the packet changed, nor its date. (What the archiver
+    // itself leaves behind on a full disk, such as zip's temporary file, is
+    // the archiver's.)
+    EXPECT_EQ(readFile(packet), bytes);
+    EXPECT_EQ(fs::last_write_time(packet), time);
+    EXPECT_EQ(testing::runCommand("unzip -tq " + testing::shellQuoted(packet.string()) + " >/dev/null"), 0);
+    // Nothing needed building, so the work directories were emptied.
+    EXPECT_TRUE(entriesOf(home.work()).empty());
+}
+
+TEST_F(PacketFaultsTest, FullDiskWhileBuildingTheReplyPacketKeepsEverythingForTheNextStart) {
+    home.zipPacket(samplePacket(), "MYBBS.SU1");
+    const fs::path reply_packet = home.replies() / "MYBBS.NEW";
+    {
+        testing::TempDir staging;
+        writeFile(staging / "MYBBS.REQ", "OLDFILE.ZIP\r\n");
+        ASSERT_EQ(testing::runCommand("cd " + testing::shellQuoted(staging.path().string()) + " && zip -q -j " +
+                                      testing::shellQuoted(reply_packet.string()) + " MYBBS.REQ"),
+                  0);
+    }
+    const std::string old_reply_packet = readFile(reply_packet);
+    PacketSelection sel = select("MYBBS.SU1");
+    const ChildOutcome out = testing::runInChild([&](platform::HeadlessConsole& console, ChildReport& r) {
+        console.type("l");  // load the old reply packet
+        if (!beginPacket(sel)) return 2;
+        // A new file request beside the loaded one.
+        writeFile(home.replyWork() / "MYBBS.REQ", "OLDFILE.ZIP\r\nNEWFILE.ZIP\r\n");
+        r.flag("limited", testing::limitFileSize(64));
+        console.type("x");  // the box that says the reply packet was not made
+        closeOpenedPacket();
+        r.flag("is_open", openPacketState().is_open);
+        return 0;
+    });
+    ASSERT_TRUE(out.exited) << out.fact("exception");
+    EXPECT_EQ(out.exit_status, 0);
+    EXPECT_EQ(out.fact("limited"), "yes");
+    EXPECT_EQ(out.fact("is_open"), "no");
+    EXPECT_TRUE(out.shown("Packet not found!"));
+    EXPECT_TRUE(out.shown("Reply packet not found, you possibly have invalid packer"));
+    // The old reply packet is back under its name, whole.
+    EXPECT_EQ(readFile(reply_packet), old_reply_packet);
+    EXPECT_FALSE(fs::exists(home.replies() / "MYBBS.BAK"));
+    // The replies and the restart file wait for the next start.
+    EXPECT_EQ(readFile(home.replyWork() / "MYBBS.REQ"), "OLDFILE.ZIP\r\nNEWFILE.ZIP\r\n");
+    auto restart = readRestartFile(home.work().string());
+    ASSERT_TRUE(restart);
+    EXPECT_EQ(fieldText(restart->packet_file_name), "MYBBS.SU1");
+    EXPECT_EQ(restart->reply_packet_settled, 1);
+
+    // Resumed with room on the disk, the packet closes with its reply packet.
+    ASSERT_TRUE(beginPacket(restartSelection()));
+    EXPECT_TRUE(openPacketState().settled);
+    closeOpenedPacket();
+    EXPECT_EQ(testing::runCommand("unzip -p " + testing::shellQuoted(reply_packet.string()) +
+                                  " MYBBS.REQ | grep -q NEWFILE.ZIP"),
+              0);
+    EXPECT_FALSE(readRestartFile(home.work().string()));
+    EXPECT_TRUE(entriesOf(home.replyWork()).empty());
+}
+
+TEST_F(PacketFaultsTest, WorkFileThatCannotBeErasedAtCloseEndsTheProgram) {
+    home.zipPacket(samplePacket(), "MYBBS.SU1");
+    const fs::path stuck = home.work() / "STUCK.DAT";
+    PacketSelection sel = select("MYBBS.SU1");
+    const ChildOutcome out = testing::runInChild([&](platform::HeadlessConsole& console, ChildReport& r) {
+        if (!beginPacket(sel)) return 2;
+        writeFile(stuck, "x");
+        r.flag("immutable", setImmutable(stuck, true));
+        console.type("x");
+        closeOpenedPacket();
+        return 0;
+    });
+    const bool could = out.fact("immutable") == "yes";
+    setImmutable(stuck, false);
+    if (!could) GTEST_SKIP() << "this file system cannot make a file unremovable";
+    const std::string message = "Sorry, file '" + stuck.string() + "' couldn't be erased!";
+    ASSERT_TRUE(out.exited) << out.fact("exception");
+    EXPECT_EQ(out.exit_status, 1);
+    EXPECT_TRUE(out.shown(message));
+    ASSERT_TRUE(out.terminalRestored());
+    EXPECT_NE(out.fact("restored_screen").find(message), std::string::npos);
+    EXPECT_EQ(out.fact("stdout"), message + "\n");
+    EXPECT_TRUE(fs::exists(home.packets() / "MYBBS.SU1"));
+}
+
+TEST_F(PacketFaultsTest, RenameThatFailsOnDiskIsDroppedAndTheRecordKeepsTheOldName) {
+    home.zipPacket(samplePacket(), "MYBBS.SU1");
+    // The new name is taken by a directory in the browse directory.
+    writeFile(home.packets() / "MYBBS.001" / "INSIDE", "x");
+    PacketsInf created;
+    ASSERT_TRUE(created.open(home.data().string() + "/"));
+    created.close();
+    ASSERT_TRUE(beginPacket(select("MYBBS.SU1")));
+    openPacketState().choices.rename = true;
+    openPacketState().choices.new_name = "MYBBS.001";
+    closeOpenedPacket();
+    expectNothingOpen();
+    EXPECT_TRUE(fs::is_regular_file(home.packets() / "MYBBS.SU1"));
+    EXPECT_TRUE(fs::exists(home.packets() / "MYBBS.001" / "INSIDE"));
+    PacketsInf inf;
+    ASSERT_TRUE(inf.openExisting(home.data().string() + "/"));
+    const std::vector<PacketRecord> records = inf.readAll();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(recordFileName(records[0]), "MYBBS.SU1");
+    const unsigned messages = records[0].message_count;
+    EXPECT_EQ(messages, 3u);
+}
+
+TEST_F(PacketFaultsTest, MoveToAnOldPacketsDirectoryThatCannotBeMadeKeepsThePacket) {
+    const fs::path packet = home.zipPacket(samplePacket(), "MYBBS.SU1");
+    const std::string bytes = readFile(packet);
+    writeFile(home.root() / "PLAIN", "not a directory");
+    setFieldText(frame::config().old_packet_dir, (home.root() / "PLAIN" / "OLD").string() + "/");
+    ASSERT_TRUE(beginPacket(select("MYBBS.SU1")));
+    openPacketState().choices.move = true;
+    closeOpenedPacket();
+    expectNothingOpen();
+    EXPECT_EQ(readFile(packet), bytes);
+    EXPECT_EQ(readFile(home.root() / "PLAIN"), "not a directory");
 }
 
 }  // namespace
