@@ -30,14 +30,30 @@ void fatalBox(int x1, int x2, const std::string& message) {
     ui::waitAnyKey();
 }
 
+// The file's lines in the screen character set. A UTF-8 file is split on
+// its own bytes first and converted line by line: converted glyphs such as
+// "→" (0x1A) and "◙" (0x0A) are text, not an end of file or of a line.
+std::vector<std::string> screenLines(std::string_view bytes) {
+    if (size_t eof = bytes.find('\x1a'); eof != std::string_view::npos) bytes = bytes.substr(0, eof);
+    const std::string text(bytes);
+    if (!hasHighBytes(text) || !platform::isValidUtf8(text)) return textFileLines(text);
+    std::vector<std::string> lines = textFileLines(text);
+    for (std::string& line : lines) {
+        // A last line without a newline lost its last byte; the rest of a
+        // multi-byte character goes with it, so that it loses one character.
+        while (!line.empty() && static_cast<unsigned char>(line.back()) >= 0x80 &&
+               !platform::isValidUtf8(line))
+            line.pop_back();
+        line = platform::utf8ToCp437(line);
+    }
+    return lines;
+}
+
 }  // namespace
 
 std::vector<std::string> parseLanguageText(std::string_view bytes) {
-    std::string text(bytes);
-    if (hasHighBytes(text) && platform::isValidUtf8(text)) text = platform::utf8ToCp437(text);
-
     std::vector<std::string> strings;
-    for (std::string& line : textFileLines(text)) {
+    for (std::string& line : screenLines(bytes)) {
         if (line.empty() || line[0] == ';') continue;
         if (line.size() > kLanguageStringWidth) line.resize(kLanguageStringWidth);
         strings.push_back(std::move(line));

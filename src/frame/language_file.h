@@ -5,9 +5,9 @@
 // File rules: a line starting with ";" is a comment and an empty line is
 // skipped; every other line is the next string, cut to 80 characters. Only
 // the first 275 strings are read. Each line loses its last character (see
-// text_file_lines.h). A file that is valid UTF-8 is converted to the screen
-// character set (code page 437) first; any other file is taken as code page
-// 437 already.
+// text_file_lines.h). A file that is valid UTF-8 is split into lines on its
+// own bytes and each line converted to the screen character set (code page
+// 437); any other file is taken as code page 437 already.
 
 #include <array>
 #include <string>

@@ -97,6 +97,27 @@ TEST(LanguageText, Utf8FileIsTakenIntoTheScreenCharacterSet) {
     EXPECT_EQ(s[1], std::string(79, 'x') + "\x84");
 }
 
+// Glyphs of the control bytes ("→" is 0x1A, "◙" 0x0A, "♪" 0x0D) are
+// text in a UTF-8 file: they neither end the file nor break a line.
+TEST(LanguageText, Utf8GlyphsOfControlBytesStayInsideTheirString) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::vector<std::string> strings;
+    };
+    const Case cases[] = {
+        {"arrow, the end-of-file byte", "Next → page\nLast\n", {"Next \x1A page", "Last"}},
+        {"inverse circle, the newline byte", "One◙two\nThree\n", {"One\x0Atwo", "Three"}},
+        {"note before the newline, the CR byte", "Tune ♪\r\nEnd\n", {"Tune \x0D", "End"}},
+        {"last line without a newline loses its whole last character", "A\nBä→",
+         {"A", "B\x84"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(parseLanguageText(c.file), c.strings);
+    }
+}
+
 TEST(LanguageText, Cp437FileIsKeptAsItIs) {
     std::vector<std::string> s = parseLanguageText("Hyv\x84ksy \xCD\xCD\n");
     ASSERT_EQ(s.size(), 1u);
