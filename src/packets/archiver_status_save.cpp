@@ -39,7 +39,13 @@ void saveStatusFileIntoPacket(const StatusSaveJob& job, const ArchiverSettings& 
         if (!isPlainFileName(job.stored_status_name)) return;
         std::string stored = joinPath(settings.unpacked_dir, job.stored_status_name);
         if (auto existing = findCaseless(settings.unpacked_dir, job.stored_status_name)) stored = *existing;
-        fs::copy_file(*status_path, stored, fs::copy_options::overwrite_existing, ec);
+        // Copied beside it first and renamed over it when whole: on a full
+        // disk the stored file keeps this visit's marks instead of being cut
+        // short, which would forget every mark after the cut.
+        const std::string scratch = stored + ".$$$";
+        fs::copy_file(*status_path, scratch, fs::copy_options::overwrite_existing, ec);
+        if (!ec) fs::rename(scratch, stored, ec);
+        if (ec) fs::remove(scratch, ec);
     }
 }
 

@@ -24,6 +24,7 @@
 #include "msgbase/packet.h"
 #include "msgbase/status_file.h"
 #include "packets/archiver_host.h"
+#include "packets/archiver_status_save.h"
 #include "packets/packet_open.h"
 #include "packets/packets_inf.h"
 #include "packets/restart_file.h"
@@ -658,6 +659,51 @@ TEST_F(PacketFaultsTest, MoveToAnOldPacketsDirectoryThatCannotBeMadeKeepsThePack
     expectNothingOpen();
     EXPECT_EQ(readFile(packet), bytes);
     EXPECT_EQ(readFile(home.root() / "PLAIN"), "not a directory");
+}
+
+TEST(StatusFileOfAKeptUnpackedPacket, FullDiskWhileCopyingItBackLeavesTheStoredFileWhole) {
+    testing::TempDir root;
+    // The copy made when the packet was opened, and the stored file that
+    // got this visit's marks since.
+    std::string at_open(3000, '\0');
+    std::string stored_now(3000, '\0');
+    for (size_t i = 0; i < at_open.size(); i += 2) {
+        at_open[i] = '\x04';
+        stored_now[i] = '\x05';
+    }
+    writeFile(root / "WORK" / "MYBBS.XTI", at_open);
+    writeFile(root / "PACKETS" / "MYBBS.000", stored_now);
+    ArchiverSettings settings;
+    settings.work_dir = (root / "WORK").string();
+    settings.unpacked_dir = (root / "PACKETS").string();
+    StatusSaveJob job;
+    job.browse_dir = (root / "DOWNLOAD").string();
+    job.packet_file_name = "MYBBS.HIP";
+    job.status_file_name = "MYBBS.XTI";
+    job.kept_unpacked = true;
+    job.stored_status_name = "MYBBS.000";
+
+    const ChildOutcome out = testing::runInChild([&](platform::HeadlessConsole&, ChildReport& r) {
+        testing::RecordingRunner runner;
+        testing::RecordingArchiverUi ui;
+        r.flag("limited", testing::limitFileSize(1000));
+        saveStatusFileIntoPacket(job, settings, runner, ui);
+        return 0;
+    });
+    ASSERT_TRUE(out.exited) << out.fact("exception");
+    EXPECT_EQ(out.fact("limited"), "yes");
+    // Not half of each: the marks of this visit stay rather than a cut
+    // file that forgets the rest.
+    EXPECT_TRUE(readFile(root / "PACKETS" / "MYBBS.000") == stored_now)
+        << readFile(root / "PACKETS" / "MYBBS.000").size() << " bytes";
+    EXPECT_EQ(entriesOf(root / "PACKETS"), std::vector<std::string>{"MYBBS.000"});
+
+    // With room it is copied back whole.
+    testing::RecordingRunner runner;
+    testing::RecordingArchiverUi ui;
+    saveStatusFileIntoPacket(job, settings, runner, ui);
+    EXPECT_TRUE(readFile(root / "PACKETS" / "MYBBS.000") == at_open);
+    EXPECT_EQ(entriesOf(root / "PACKETS"), std::vector<std::string>{"MYBBS.000"});
 }
 
 }  // namespace
