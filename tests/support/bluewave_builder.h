@@ -64,13 +64,13 @@ struct BwArea {
         return *this;
     }
     BwArea& message(std::string from, std::string to, std::string subject, std::string text,
-                    uint16_t flags = 0) {
+                    uint16_t message_flags = 0) {
         BwMessage m;
         m.from = std::move(from);
         m.to = std::move(to);
         m.subject = std::move(subject);
         m.text = std::move(text);
-        m.flags = flags;
+        m.flags = message_flags;
         return add(std::move(m));
     }
 };
