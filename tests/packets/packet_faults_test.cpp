@@ -27,6 +27,7 @@
 #include "packets/archiver_status_save.h"
 #include "packets/packet_open.h"
 #include "packets/packets_inf.h"
+#include "packets/reply_only.h"
 #include "packets/restart_file.h"
 #include "packets/unpack.h"
 #include "platform/fixed_text.h"
@@ -512,6 +513,34 @@ TEST(ReplyPacketLoading, NothingIsLoadedIntoAReplyWorkPathThatCannotBeMade) {
     EXPECT_EQ(order, (std::vector<std::string>{"close", "settled", "open " + (root / "REPLY").string() + "/MYBBS."}));
     EXPECT_EQ(runner.calls.size(), 1u);
     EXPECT_TRUE(entriesOf(root / "REPLY").empty());
+}
+
+TEST_F(PacketFaultsTest, ReplyOnlyModeKeepsAnOldReplyPacketItCannotLoad) {
+    home.zipPacket(samplePacket(), "MYBBS.SU1");
+    // A first visit leaves the host information file.
+    ASSERT_TRUE(beginPacket(select("MYBBS.SU1")));
+    closeOpenedPacket();
+    const fs::path reply_packet = home.replies() / "MYBBS.NEW";
+    {
+        testing::TempDir staging;
+        writeFile(staging / "MYBBS.REQ", "OLDFILE.ZIP\r\n");
+        ASSERT_EQ(testing::runCommand("cd " + testing::shellQuoted(staging.path().string()) + " && zip -q -j " +
+                                      testing::shellQuoted(reply_packet.string()) + " MYBBS.REQ"),
+                  0);
+    }
+    const std::string bytes = readFile(reply_packet);
+    writeFile(home.root() / "PLAIN", "not a directory");
+    setReplyWorkDir(home.root() / "PLAIN" / "REPLY");
+    con().type("l");  // load it
+    con().type("x");  // the notice that it could not be
+    con().type("l");  // leave
+    runReplyOnly("MYBBS");
+    EXPECT_TRUE(shown("Reply packet not loaded"));
+    EXPECT_EQ(con().keysLeft(), 0u);
+    EXPECT_EQ(readFile(reply_packet), bytes);
+    EXPECT_FALSE(fs::exists(home.replies() / "MYBBS.BAK"));
+    expectNothingOpen();
+    EXPECT_FALSE(openPacketState().reply_only);
 }
 
 // --- closing ---------------------------------------------------------------------------
