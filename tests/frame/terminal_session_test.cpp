@@ -67,9 +67,9 @@ TEST(TerminalSession, StartShellAndQuitLeaveACleanTerminal) {
     ASSERT_TRUE(tmux.waitFor(menu_title)) << tmux.capture();
     ASSERT_TRUE(tmux.waitFor("Compatible Offline Mail Reader")) << tmux.capture();
     // The whole screen comes back as it was (the clock on the top line aside).
-    auto below_top_line = [](const std::string& pane) { return pane.substr(pane.find('\n')); };
-    EXPECT_TRUE(tmux.waitUntil([&](const std::string& pane) {
-        return below_top_line(pane) == below_top_line(menu_screen);
+    auto below_top_line = [](const std::string& text) { return text.substr(text.find('\n')); };
+    EXPECT_TRUE(tmux.waitUntil([&](const std::string& now) {
+        return below_top_line(now) == below_top_line(menu_screen);
     })) << tmux.last();
 
     tmux.keys("Escape");

@@ -822,7 +822,6 @@ TEST_F(BlueWaveTest, RandomlyDamagedPackets) {
     auto& a3 = b.area("3", "THREE", "Three");
     for (int i = 0; i < 5; ++i) a3.message("f", "t", "s", "text\r");
     std::string base_path = b.write(dir.path());
-    const char* exts[] = {"INF", "MIX", "FTI", "DAT", "XTI"};
     std::map<std::string, std::string> sound;
     for (const char* e : {"INF", "MIX", "FTI", "DAT"}) sound[e] = readFile(dir / (std::string("TESTBBS.") + e));
     sound["XTI"] = std::string(90, '\0');
@@ -865,7 +864,9 @@ TEST_F(BlueWaveTest, RandomlyDamagedPackets) {
             ASSERT_TRUE(count == 0 || int64_t(p.firstMessageIndex()) + count <= int64_t(records));
             for (int n = 1; n <= count + 1; ++n) {
                 bool loaded = p.loadMessage(n);
-                if (n <= count) EXPECT_TRUE(loaded);
+                if (n <= count) {
+                    EXPECT_TRUE(loaded);
+                }
                 loaded_messages += loaded;
                 EXPECT_TRUE(p.textLength() == 0 ||
                             int64_t(p.textOffset()) + p.textLength() <= p.textFileSize());

@@ -149,7 +149,9 @@ TEST_F(PersonalIndexTest, WhenEveryPersonalMessageIsReadChoiceTwoCannotBeReached
         con().type("\r");
         personalMailScan();
         EXPECT_EQ(calls.size(), c.reads ? 1u : 0u);
-        if (c.reads) EXPECT_EQ(calls[0].entries.size(), 3u);
+        if (c.reads) {
+            EXPECT_EQ(calls[0].entries.size(), 3u);
+        }
     }
 }
 

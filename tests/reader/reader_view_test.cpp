@@ -201,7 +201,9 @@ TEST(ReaderView, NoScrollBarWhenSwitchedOffOrTheTextFits) {
         std::istringstream in(bench.shots[0]);
         std::string line;
         for (int r = 1; std::getline(in, line); ++r)
-            if (r >= 7) EXPECT_LT(line.size(), 80u) << "row " << r;
+            if (r >= 7) {
+                EXPECT_LT(line.size(), 80u) << "row " << r;
+            }
     }
 }
 
