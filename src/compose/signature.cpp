@@ -7,43 +7,44 @@ namespace quillon::compose {
 
 namespace {
 
-// One line as the composer writes it; false for the line that ends the
+// A line of the file starting with 0x1A (DOS end of file) ends the
 // signature.
-bool cleanLine(std::string& line) {
-    if (!line.empty() && line[0] == '\x1a') return false;
+bool endsSignature(const std::string& line) { return !line.empty() && line[0] == '\x1a'; }
+
+// One line as the composer writes it.
+void cleanLine(std::string& line) {
     if (!line.empty() && line[0] == '\x01') line[0] = '@';
     for (char& ch : line) {
         if (ch == '\x1a') ch = ' ';
     }
-    return true;
 }
 
 }  // namespace
 
 std::vector<std::string> signatureLines(std::string_view file_bytes) {
-    std::string text(file_bytes);
-    if (platform::isValidUtf8(text)) text = platform::utf8ToCp437(text);
-
+    const std::string text(file_bytes);
+    // A UTF-8 file is split into lines on its own bytes before each line is
+    // converted: glyphs such as U+25D9 and U+2192 become the line-end and
+    // end-of-file bytes 0x0A and 0x1A in code page 437.
+    const bool utf8 = platform::isValidUtf8(text);
     std::vector<std::string> lines;
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
-        const bool has_newline = end != std::string::npos;
-        if (!has_newline) end = text.size();
-        size_t len = end - pos;
-        bool cut = false;
-        if (len > SIGNATURE_LINE_MAX) {
-            len = SIGNATURE_LINE_MAX;
-            cut = true;
-        }
-        std::string line = text.substr(pos, len);
-        pos += len;
-        if (!cut) {
-            if (has_newline) ++pos;  // past the '\n'
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-        }
-        if (!cleanLine(line)) break;
-        lines.push_back(std::move(line));
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (endsSignature(line)) break;
+        if (utf8) line = platform::utf8ToCp437(line);
+        // A line longer than the composer takes goes on as the next line.
+        size_t start = 0;
+        do {
+            std::string piece = line.substr(start, SIGNATURE_LINE_MAX);
+            start += SIGNATURE_LINE_MAX;
+            cleanLine(piece);
+            lines.push_back(std::move(piece));
+        } while (start < line.size());
     }
     return lines;
 }

@@ -28,6 +28,11 @@ TEST(SignatureTest, LineRules) {
         {"macros are left for the caller", "@D@ @GETTAG@\n", {"@D@ @GETTAG@"}},
         {"code page 437 bytes stay", "K\x94ln \xcd\xcd\n", {"K\x94ln \xcd\xcd"}},
         {"UTF-8 becomes code page 437", "K\xc3\xb6ln \xe2\x95\x90 \xe2\x82\xac\n", {"K\x94ln \xcd ?"}},
+        // U+25D9 and U+2192 are the glyphs of 0x0A and 0x1A: the first stays
+        // a character of its line, the second is a blank like any 0x1A
+        // inside a line; neither splits or ends the signature.
+        {"UTF-8 glyphs of control bytes", "a \xe2\x97\x99 b\n\xe2\x86\x92 c\nd\n",
+         {"a \x0a b", "  c", "d"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
