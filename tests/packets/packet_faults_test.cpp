@@ -629,29 +629,61 @@ TEST_F(PacketFaultsTest, FullDiskWhileBuildingTheReplyPacketKeepsEverythingForTh
     EXPECT_TRUE(entriesOf(home.replyWork()).empty());
 }
 
-TEST_F(PacketFaultsTest, WorkFileThatCannotBeErasedAtCloseEndsTheProgram) {
+TEST_F(PacketFaultsTest, WorkFileThatCannotBeErasedEndsTheProgram) {
     home.zipPacket(samplePacket(), "MYBBS.SU1");
-    const fs::path stuck = home.work() / "STUCK.DAT";
-    PacketSelection sel = select("MYBBS.SU1");
-    const ChildOutcome out = testing::runInChild([&](platform::HeadlessConsole& console, ChildReport& r) {
-        if (!beginPacket(sel)) return 2;
-        writeFile(stuck, "x");
-        r.flag("immutable", setImmutable(stuck, true));
-        console.type("x");
-        closeOpenedPacket();
-        return 0;
-    });
-    const bool could = out.fact("immutable") == "yes";
-    setImmutable(stuck, false);
-    if (!could) GTEST_SKIP() << "this file system cannot make a file unremovable";
-    const std::string message = "Sorry, file '" + stuck.string() + "' couldn't be erased!";
-    ASSERT_TRUE(out.exited) << out.fact("exception");
-    EXPECT_EQ(out.exit_status, 1);
-    EXPECT_TRUE(out.shown(message));
-    ASSERT_TRUE(out.terminalRestored());
-    EXPECT_NE(out.fact("restored_screen").find(message), std::string::npos);
-    EXPECT_EQ(out.fact("stdout"), message + "\n");
-    EXPECT_TRUE(fs::exists(home.packets() / "MYBBS.SU1"));
+    const PacketSelection sel = select("MYBBS.SU1");
+    struct Case {
+        const char* what;
+        fs::path stuck;
+        bool at_close;  // made unremovable while the packet is open, else before opening
+        const char* keys;
+    };
+    const Case cases[] = {
+        {"opening: a file left in the Work path", home.work() / "STUCK.DAT", false, "x"},
+        // It holds an unsent reply for all the reader knows: asked first.
+        {"opening: a file left in the Reply work path", home.replyWork() / "STUCK.DAT", false, "yx"},
+        {"closing", home.work() / "STUCK.DAT", true, "x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(c.stuck, "x");
+        const bool could = c.at_close || setImmutable(c.stuck, true);
+        const ChildOutcome out = testing::runInChild([&](platform::HeadlessConsole& console, ChildReport& r) {
+            if (c.at_close) {
+                fs::remove(c.stuck);
+                if (!beginPacket(sel)) return 2;
+                writeFile(c.stuck, "x");
+                r.flag("immutable", setImmutable(c.stuck, true));
+                console.type(c.keys);
+                closeOpenedPacket();
+            } else {
+                console.type(c.keys);
+                beginPacket(sel);
+                r.flag("went_on", true);
+            }
+            return 0;
+        });
+        const bool made = c.at_close ? out.fact("immutable") == "yes" : could;
+        setImmutable(c.stuck, false);
+        if (!made) GTEST_SKIP() << "this file system cannot make a file unremovable";
+        const std::string message = "Sorry, file '" + c.stuck.string() + "' couldn't be erased!";
+        ASSERT_TRUE(out.exited) << out.fact("exception");
+        EXPECT_EQ(out.exit_status, 1);
+        EXPECT_FALSE(out.has("went_on"));
+        EXPECT_TRUE(out.shown(message));
+        ASSERT_TRUE(out.terminalRestored());
+        EXPECT_NE(out.fact("restored_screen").find(message), std::string::npos);
+        EXPECT_EQ(out.fact("stdout"), message + "\n");
+        EXPECT_TRUE(fs::exists(home.packets() / "MYBBS.SU1"));
+        if (!c.at_close) {
+            // Stopped before anything was unpacked beside the stuck file.
+            EXPECT_EQ(entriesOf(home.work()), c.stuck.parent_path() == home.work()
+                                                  ? std::vector<std::string>{"STUCK.DAT"}
+                                                  : std::vector<std::string>{});
+        }
+        fs::remove(c.stuck);
+        resetOpenPacketState();
+    }
 }
 
 TEST_F(PacketFaultsTest, RenameThatFailsOnDiskIsDroppedAndTheRecordKeepsTheOldName) {
