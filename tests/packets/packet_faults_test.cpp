@@ -117,13 +117,17 @@ class PacketFaultsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testing::resetRecordingScreen();
+        // A start directory of the test's own, so that nothing else can
+        // change it while the test looks for strays in it.
+        previous_dir = fs::current_path();
+        fs::current_path(start.path());
         start_dir = fs::current_path();
         start_entries = entriesOf(start_dir);
     }
     void TearDown() override {
         setOpeningSeams(nullptr, nullptr);
         std::error_code ec;
-        fs::current_path(start_dir, ec);
+        fs::current_path(previous_dir, ec);
     }
     testing::RecordingConsole& con() {
         return dynamic_cast<testing::RecordingConsole&>(testing::headlessConsole());
@@ -177,6 +181,8 @@ protected:
     }
 
     PacketHome home;
+    testing::TempDir start;
+    fs::path previous_dir;
     fs::path start_dir;
     std::vector<std::string> start_entries;
 };
