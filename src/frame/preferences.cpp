@@ -243,8 +243,13 @@ void inheritFrom(PreferenceRecord& upper, const PreferenceRecord& lower) {
     }
     for (const TextField& f : kTextFields) {
         bool take = (upper.text_inherit & f.bit) != 0;
-        // An empty editor command always means "the one below".
-        if (f.bit == TI_EDITOR_COMMAND && upper.editor_command[0] == '\0') take = true;
+        // An empty editor command always means "the one below". When that
+        // one is marked inherited itself, its text is a leftover: the bit
+        // goes along, so that the levels further down decide.
+        if (f.bit == TI_EDITOR_COMMAND && upper.editor_command[0] == '\0') {
+            take = true;
+            upper.text_inherit = static_cast<uint16_t>(upper.text_inherit | (lower.text_inherit & f.bit));
+        }
         if (take) takeText(upper, lower, f);
     }
 }
