@@ -152,5 +152,39 @@ TEST_F(FuzzRegressions, TinyInputs) {
     }
 }
 
+// What two of the kept inputs showed, stated directly.
+TEST_F(FuzzRegressions, ReportOfCharacterZeroGivesNoKey) {
+    struct Case {
+        const char* bytes;
+        size_t keys;
+    };
+    const Case cases[] = {{"\x1b[0u", 0}, {"\x1b[0;5u", 0}, {"\x1b[27;5;0~", 0}, {"\x1b[97u", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes + 1);
+        EXPECT_EQ(platform::decodeKeys(c.bytes).size(), c.keys);
+    }
+}
+
+TEST_F(FuzzRegressions, EmptyEditorCommandSkipsAnInheritedLeftover) {
+    frame::PreferenceRecord builtin;
+    frame::setBuiltinPreferences(builtin);
+    frame::PreferenceRecord lower = builtin;
+    setFieldText(lower.editor_command, "left over");
+    lower.text_inherit |= frame::TI_EDITOR_COMMAND;
+    frame::PreferenceRecord upper = builtin;
+    frame::inheritFrom(upper, lower);
+    EXPECT_NE(upper.text_inherit & frame::TI_EDITOR_COMMAND, 0);
+    frame::inheritFrom(upper, builtin);
+    EXPECT_EQ(fieldText(upper.editor_command), "");
+    EXPECT_EQ(upper.text_inherit & frame::TI_EDITOR_COMMAND, 0);
+
+    // A lower text of its own is still taken, and final.
+    lower.text_inherit &= static_cast<uint16_t>(~frame::TI_EDITOR_COMMAND);
+    upper = builtin;
+    frame::inheritFrom(upper, lower);
+    frame::inheritFrom(upper, builtin);
+    EXPECT_EQ(fieldText(upper.editor_command), "left over");
+}
+
 }  // namespace
 }  // namespace quillon::fuzzkit

@@ -8,7 +8,8 @@
 //
 // Checks: a record comes back exactly when the file holds a whole one
 // naming a plain file; the packet the restart would reopen has a plain
-// file name and an identifier of at most 8 plain characters, and the
+// file name and an identifier of at most 8 characters that names only
+// files of its own (identifier plus extension), and the
 // packet database exists by then; the flag written reaches the file.
 
 #include <cstring>
@@ -73,7 +74,9 @@ inline void runOne(const uint8_t* data, size_t size) {
         FUZZ_CHECK(sel.restart);
         FUZZ_CHECK(packets::isPlainFileName(sel.file_name));
         FUZZ_CHECK(sel.identifier.size() <= 8);
-        FUZZ_CHECK(sel.identifier.empty() || packets::isPlainFileName(sel.identifier));
+        // Every file of the packet is the identifier plus an extension
+        // (a name like "..X" gives the identifier ".").
+        FUZZ_CHECK(sel.identifier.empty() || packets::isPlainFileName(sel.identifier + ".INF"));
         FUZZ_CHECK(platform::fileExists(data_dir + "/PACKETS.INF"));
     });
     bool offered = false;
