@@ -95,11 +95,18 @@ bool ScreenArchiverUi::confirmEraseUnsentReplies(const std::vector<std::string>&
 }
 
 void ScreenArchiverUi::fatalMessage(const std::string& text) {
-    std::string shown = text;
-    while (!shown.empty() && shown.back() == '\n') shown.pop_back();
+    // Printed as the terminal would print it: every "\n" starts a new row.
     ui::clearScreen();
-    ui::putString(1, 1, shown, ui::kBlankAttr);
-    ui::gotoXY(1, 2);
+    int row = 1;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        ui::putString(1, row, text.substr(start, end - start), ui::kBlankAttr);
+        if (end == text.size()) break;
+        ++row;
+        start = end + 1;
+    }
+    ui::gotoXY(1, std::min(row, ui::screen().screen_height()));
     ui::waitAnyKey();
     platform::console().writeStdout(text);
 }

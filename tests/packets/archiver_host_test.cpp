@@ -153,6 +153,23 @@ TEST_F(ArchiverScreenTest, FatalMessageShowsTheTextAndKeepsItForTheTerminal) {
     EXPECT_EQ(con().keysLeft(), 0u);
 }
 
+TEST_F(ArchiverScreenTest, FatalMessageOfTwoLinesTakesTwoRows) {
+    con().type("\r");
+    const std::string text =
+        "Sorry! You have all 1000 files used for packet: /q/UNPACKED/MYBBS.\n"
+        "Delete some of them and try again. Press enter.\n";
+    ui_.fatalMessage(text);
+    EXPECT_EQ(screenRows(1, 3), R"(Sorry! You have all 1000 files used for packet: /q/UNPACKED/MYBBS.
+Delete some of them and try again. Press enter.
+
+)");
+    int col = 0, row = 0;
+    ui::getCursorPosition(col, row);
+    EXPECT_EQ(col, 1);
+    EXPECT_EQ(row, 3);
+    EXPECT_EQ(con().stdoutText(), text);
+}
+
 TEST_F(ArchiverScreenTest, QuietRunKeepsTheScreenAVisibleRunHandsOverTheTerminal) {
     PlatformProgramRunner runner;
     EXPECT_EQ(runner.run("true", "", true), 0);
