@@ -475,8 +475,12 @@ void closeOpenedPacket() {
     // 3. Renaming.
     if (rename) {
         if (!st.kept_unpacked) {
-            if (platform::renameFile(inBrowseDir(st, st.file_name), inBrowseDir(st, c.new_name)))
+            if (platform::renameFile(inBrowseDir(st, st.file_name), inBrowseDir(st, c.new_name))) {
                 st.file_name = c.new_name;
+                // Should the reply packet fail below, the next start resumes
+                // the packet under the name it has now on disk.
+                st.restart_file.setPacketFileName(st.file_name);
+            }
         } else if (!platform::pathExists(inBrowseDir(st, c.new_name))) {
             st.file_name = c.new_name;
         }

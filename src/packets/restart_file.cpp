@@ -54,6 +54,16 @@ void RestartFile::setReplyPacketSettled(bool settled) {
     file_ = std::fopen(path_.c_str(), "r+b");
 }
 
+void RestartFile::setPacketFileName(const std::string& file_name) {
+    char field[sizeof(RestartRecord::packet_file_name)] = {};
+    if (!file_ || file_name.size() >= sizeof field) return;
+    file_name.copy(field, file_name.size());
+    std::fseek(file_, offsetof(RestartRecord, packet_file_name), SEEK_SET);
+    std::fwrite(field, sizeof field, 1, file_);
+    std::fclose(file_);
+    file_ = std::fopen(path_.c_str(), "r+b");
+}
+
 void RestartFile::close() {
     if (file_) std::fclose(file_);
     file_ = nullptr;

@@ -48,6 +48,10 @@ public:
     // Rewrites the reply-packet-settled byte and closes and reopens the
     // file so that the change reaches the disk. Does nothing while closed.
     void setReplyPacketSettled(bool settled);
+    // Rewrites the packet file name (the packet was renamed while it was
+    // open) in the same way. Does nothing while closed or for a name that
+    // does not fit the field.
+    void setPacketFileName(const std::string& file_name);
     void close();
     // Closes the file and removes it (the opening failed).
     void remove();

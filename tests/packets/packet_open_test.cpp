@@ -436,6 +436,53 @@ TEST_F(PacketOpenTest, BadPacketBoxWaitsFiveSecondsAtMost) {
     EXPECT_TRUE(shown("from packet, don't know how to handle this"));
 }
 
+TEST_F(PacketOpenTest, APacketRenamedAtAFailedCloseIsResumedUnderItsNewName) {
+    home.zipPacket(samplePacket(), "MYBBS.SU1");
+    writeFile(home.data() / "PACKETS.INF", "");
+    ASSERT_TRUE(beginPacket(select("MYBBS.SU1")));
+    markRead(2, 1);
+    writeFile(home.replyWork() / "MYBBS.REQ", "FILES.ZIP\r\n");
+    openPacketState().choices.rename = true;
+    openPacketState().choices.new_name = "MYBBS.001";
+    // A packer that makes nothing: the reply packet is not built.
+    const std::string pack = fieldText(frame::config().zip_pack_cmd);
+    setFieldText(frame::config().zip_pack_cmd, "true");
+    con().type("x");  // the "Packet not found!" box
+    closeOpenedPacket();
+    setFieldText(frame::config().zip_pack_cmd, pack);
+    EXPECT_TRUE(shown("Packet not found!"));
+    ASSERT_TRUE(fs::exists(home.packets() / "MYBBS.001"));
+    EXPECT_FALSE(fs::exists(home.packets() / "MYBBS.SU1"));
+
+    // The restart file names the packet as it is now called.
+    auto restart = readRestartFile(home.work().string());
+    ASSERT_TRUE(restart);
+    EXPECT_EQ(fieldText(restart->packet_file_name), "MYBBS.001");
+    PacketSelection sel;
+    sel.browse_dir = home.packets().string() + "/";
+    sel.file_name = fieldText(restart->packet_file_name);
+    sel.identifier = identifierFromFileName(sel.file_name);
+    sel.record = restart->packet_record;
+    sel.restart = true;
+    sel.archiver_type = archiverTypeFromByte(restart->archiver_type);
+    sel.reply_packet_settled = restart->reply_packet_settled != 0;
+    ASSERT_TRUE(beginPacket(sel));
+    EXPECT_TRUE(isRead(2, 1));
+    EXPECT_EQ(openPacketState().packet_size, fs::file_size(home.packets() / "MYBBS.001"));
+    openPacketState().choices.save_bookmarks = true;
+    closeOpenedPacket();
+    EXPECT_TRUE(fs::exists(home.replies() / "MYBBS.NEW"));
+    EXPECT_FALSE(readRestartFile(home.work().string()));
+    // The read mark went into the renamed archive, and its record is kept.
+    auto all = records();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(recordFileName(all[0]), "MYBBS.001");
+    con().type("n");  // the reply packet just made: not now
+    ASSERT_TRUE(beginPacket(select("MYBBS.001")));
+    EXPECT_TRUE(isRead(2, 1));
+    closeOpenedPacket();
+}
+
 TEST_F(PacketOpenTest, KilledReaderResumesWithEveryReadMark) {
     home.zipPacket(samplePacket(), "MYBBS.SU1");
     ASSERT_TRUE(beginPacket(select("MYBBS.SU1")));

@@ -70,6 +70,28 @@ TEST(RestartFile, WritesTheRecordAndRewritesTheFlag) {
     EXPECT_FALSE(fs::exists(dir / "~RESTART.QLN"));
 }
 
+TEST(RestartFile, RewritesThePacketFileNameOfARenamedPacket) {
+    TempDir dir;
+    RecordingArchiverUi ui;
+    RestartFile file;
+    file.create(dir.path().string(), sampleRecord(), ui);
+    const std::string bytes = readFile(dir / "~RESTART.QLN");
+    file.setPacketFileName("MY.001");
+    ASSERT_TRUE(file.isOpen());
+    std::string after = readFile(dir / "~RESTART.QLN");
+    ASSERT_EQ(after.size(), 143u);
+    // The whole field is rewritten: no tail of the longer old name stays.
+    EXPECT_EQ(after.substr(0, 13), std::string("MY.001\0\0\0\0\0\0\0", 13));
+    EXPECT_EQ(after.substr(13), bytes.substr(13));  // nothing else changed
+
+    // A name that does not fit the field changes nothing.
+    file.setPacketFileName("TOOLONGNAME.QWK");
+    EXPECT_EQ(readFile(dir / "~RESTART.QLN"), after);
+    file.close();
+    file.setPacketFileName("OTHER.QWK");  // closed: nothing happens
+    EXPECT_EQ(readFile(dir / "~RESTART.QLN"), after);
+}
+
 TEST(RestartFile, ReplacesACopyFromThePacketInAnotherCase) {
     TempDir dir;
     writeFile(dir / "~restart.qln", std::string(143, 'X'));
