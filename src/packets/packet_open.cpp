@@ -68,10 +68,13 @@ void cannotOpenBox(const std::string& path) {
 }
 
 // Moves a packet file into dir: a rename, or when that fails (another
-// file system, a name already there) a copy whose original goes only when
-// the copy succeeded.
+// file system) a copy whose original goes only when the copy succeeded.
+// A file of the same name already in dir is an older packet: it is never
+// copied over, and the packet stays where it is.
 void moveFile(const std::string& from, const std::string& dir) {
-    const std::string to = platform::joinPath(dir, platform::baseName(from));
+    const std::string name = platform::baseName(from);
+    if (!platform::findCaseless(dir, name).empty()) return;
+    const std::string to = platform::joinPath(dir, name);
     if (platform::renameFile(from, to)) return;
     if (platform::copyFile(from, to)) platform::deleteFile(from);
 }

@@ -351,12 +351,15 @@ bool copyFile(const std::string& from, const std::string& to) {
     DosFile out;
     if (!out.open(to, OpenMode::Create)) return false;
     char buf[65536];
+    int64_t copied = 0;
     for (;;) {
         size_t n = in.read(buf, sizeof buf);
         if (n == 0) break;
         if (!out.write(buf, n)) return false;
+        copied += static_cast<int64_t>(n);
     }
-    return true;
+    // A read error also ends the loop: only a copy of every byte counts.
+    return copied == fileSize(from);
 }
 
 // --- DosFile -------------------------------------------------------------

@@ -237,6 +237,17 @@ TEST_F(PacketOpenTest, MoveTakesThePacketToTheOldPacketsDirectory) {
     EXPECT_TRUE(records().empty());
 }
 
+TEST_F(PacketOpenTest, MoveNeverCopiesOverAnOlderPacketOfTheSameName) {
+    const std::string bytes = readFile(home.zipPacket(samplePacket(), "MYBBS.SU1"));
+    writeFile(home.oldPackets() / "mybbs.su1", "last week's packet");
+    ASSERT_TRUE(beginPacket(select("MYBBS.SU1")));
+    openPacketState().choices.move = true;
+    closeOpenedPacket();
+    EXPECT_EQ(readFile(home.oldPackets() / "mybbs.su1"), "last week's packet");
+    ASSERT_TRUE(fs::exists(home.packets() / "MYBBS.SU1"));
+    EXPECT_EQ(readFile(home.packets() / "MYBBS.SU1").size(), bytes.size());
+}
+
 TEST_F(PacketOpenTest, RenameGivesThePacketAndItsRecordTheNewName) {
     home.zipPacket(samplePacket(), "MYBBS.SU1");
     writeFile(home.data() / "PACKETS.INF", "");
