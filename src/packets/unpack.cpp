@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "packets/work_dirs.h"
+#include "platform/dos_files.h"
 
 namespace quillon::packets {
 
@@ -66,18 +67,29 @@ bool unpackReplyPacket(const std::string& reply_packet_path, const std::string& 
         if (hooks.open_replies) hooks.open_replies(base);
         return false;
     }
-    if (hooks.mark_settled) hooks.mark_settled();
-
     ArchiverType type = detectArchiverTypeOfFile(hostPath(reply_packet_path));
     std::vector<std::string> dirs_before = subdirectoryNames(settings.reply_work_dir);
+    const size_t files_before = platform::findFiles(settings.reply_work_dir, "*.*").size();
     std::string word = argumentWord(absolutePath(reply_packet_path));
     if (!word.empty())
         runArchiver(settings.unpackCommand(type), " " + word, settings.reply_work_dir,
                     kUnpackingBoxText, settings.display_output, runner, ui);
     sweepWorkDirectory(settings.reply_work_dir, dirs_before);
 
+    // The reply packet counts as loaded only when something came out of it:
+    // settled, an emptied reply packet is removed at the next close, which
+    // for a packet the archiver could not read (missing or failing, a
+    // damaged file) would lose the user's replies.
+    const bool loaded = platform::findFiles(settings.reply_work_dir, "*.*").size() > files_before;
+    if (!loaded) {
+        ui.notice("Reply packet not loaded",
+                  {"Nothing could be unpacked from", hostPath(reply_packet_path),
+                   "The old reply packet is kept."});
+    } else if (hooks.mark_settled) {
+        hooks.mark_settled();
+    }
     if (hooks.open_replies) hooks.open_replies(base);
-    return true;
+    return loaded;
 }
 
 }  // namespace quillon::packets

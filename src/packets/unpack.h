@@ -35,13 +35,15 @@ struct ReplyStoreHooks {
 };
 
 // The user chose to load the old reply packet: closes the reply store,
-// removes identifier + ".UPL" from the Reply work path, marks the reply
-// packet settled, unpacks the reply packet (its own archiver type, from its
-// first bytes) into the Reply work path (box: language string 19), sweeps
-// it, and opens the reply store again with Reply work path + identifier +
-// ".". A Reply work path that cannot be made or written takes nothing: a
-// notice says so, the reply packet is not marked settled and the result is
-// false (the reply store is opened again all the same).
+// removes identifier + ".UPL" from the Reply work path, unpacks the reply
+// packet (its own archiver type, from its first bytes) into the Reply work
+// path (box: language string 19), sweeps it, marks the reply packet
+// settled, and opens the reply store again with Reply work path +
+// identifier + ".". A Reply work path that cannot be made or written, or an
+// unpacking that brings out no file (archiver missing or failing, a
+// damaged packet), takes nothing: a notice says so, the reply packet is not
+// marked settled and the result is false (the reply store is opened again
+// all the same).
 bool unpackReplyPacket(const std::string& reply_packet_path, const std::string& identifier,
                        const ArchiverSettings& settings, const ReplyStoreHooks& hooks,
                        ProgramRunner& runner, ArchiverUi& ui);

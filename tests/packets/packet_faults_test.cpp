@@ -515,10 +515,11 @@ TEST(ReplyPacketLoading, NothingIsLoadedIntoAReplyWorkPathThatCannotBeMade) {
     // A usable one takes it, and keeps no probe behind.
     settings.reply_work_dir = (root / "REPLY").string();
     order.clear();
+    runner.action = [](const testing::RecordingRunner::Call&) { writeFile("MYBBS.REQ", "FILES.ZIP\r\n"); };
     EXPECT_TRUE(unpackReplyPacket((root / "MYBBS.NEW").string(), "MYBBS", settings, hooks, runner, ui));
     EXPECT_EQ(order, (std::vector<std::string>{"close", "settled", "open " + (root / "REPLY").string() + "/MYBBS."}));
     EXPECT_EQ(runner.calls.size(), 1u);
-    EXPECT_TRUE(entriesOf(root / "REPLY").empty());
+    EXPECT_EQ(entriesOf(root / "REPLY"), std::vector<std::string>{"MYBBS.REQ"});
 }
 
 TEST_F(PacketFaultsTest, ReplyOnlyModeKeepsAnOldReplyPacketItCannotLoad) {

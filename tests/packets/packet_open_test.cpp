@@ -300,7 +300,13 @@ TEST_F(PacketOpenTest, AReplyPacketIsBuiltOnlyWhenThereIsSomethingToSend) {
     home.zipPacket(samplePacket(), "MYBBS.SU1");
     // A reply packet of an earlier visit that was loaded: with nothing to
     // send it goes.
-    writeFile(home.replies() / "MYBBS.NEW", "old");
+    {
+        testing::TempDir staging;
+        writeFile(staging / "README.TXT", "not a reply\r\n");
+        ASSERT_EQ(testing::runCommand("cd " + testing::shellQuoted(staging.path().string()) + " && zip -q -j " +
+                                      testing::shellQuoted((home.replies() / "MYBBS.NEW").string()) + " README.TXT"),
+                  0);
+    }
     con().type("l");  // load it
     ASSERT_TRUE(beginPacket(select("MYBBS.SU1")));
     EXPECT_TRUE(openPacketState().settled);
@@ -337,6 +343,19 @@ TEST_F(PacketOpenTest, LoadingTheOldReplyPacketBringsItsFilesBackIntoTheNextOne)
                                   " | grep -q MYBBS.REQ"),
               0);
     EXPECT_FALSE(fs::exists(home.replies() / "MYBBS.BAK"));
+}
+
+TEST_F(PacketOpenTest, AnOldReplyPacketNothingCanBeUnpackedFromIsKept) {
+    home.zipPacket(samplePacket(), "MYBBS.SU1");
+    writeFile(home.replies() / "MYBBS.NEW", "PK\3\4 damaged reply packet");
+    con().type("l");  // load it
+    con().type("x");  // the notice that nothing was loaded
+    ASSERT_TRUE(beginPacket(select("MYBBS.SU1")));
+    EXPECT_FALSE(openPacketState().settled);
+    EXPECT_EQ(readRestartFile(home.work().string())->reply_packet_settled, 0);
+    con().type("n");  // closing asks again: not now
+    closeOpenedPacket();
+    EXPECT_EQ(readFile(home.replies() / "MYBBS.NEW"), "PK\3\4 damaged reply packet");
 }
 
 TEST_F(PacketOpenTest, OldReplyPacketLeftForLaterStaysUntouched) {

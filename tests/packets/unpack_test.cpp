@@ -124,7 +124,8 @@ TEST_F(UnpackTest, OldReplyPacketIsUnpackedIntoTheReplyStore) {
         fs::create_directory_symlink(root_.path(), "escape");
     };
     unpackReplyPacket((root_ / "UPLOAD" / "MYBBS.REP").string(), "MYBBS", settings_, hooks, runner_, ui_);
-    EXPECT_EQ(order, (std::vector<std::string>{"close", "settled", "archiver",
+    // Settled only once something has come out of the reply packet.
+    EXPECT_EQ(order, (std::vector<std::string>{"close", "archiver", "settled",
                                                "open " + (root_ / "Q" / "REPLY").string() + "/MYBBS."}));
     ASSERT_EQ(runner_.calls.size(), 1u);
     EXPECT_EQ(runner_.calls[0].program, "arj");  // detected from the reply packet's bytes
