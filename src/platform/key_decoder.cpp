@@ -215,6 +215,14 @@ void KeyDecoder::process(bool settle) {
 
 size_t KeyDecoder::decodeOne(bool settle) {
     const size_t size = buffer_.size();
+    if (discarding_) {
+        const uint8_t b = static_cast<uint8_t>(buffer_[0]);
+        const bool more = discarding_ == '[' ? b >= 0x20 && b <= 0x3F : b >= '0' && b <= '9';
+        if (more) return 1;
+        const bool final = discarding_ == '[' ? b >= 0x40 && b <= 0x7E : b >= 0x20 && b <= 0x7E;
+        discarding_ = 0;
+        if (final) return 1;
+    }
     if (static_cast<uint8_t>(buffer_[0]) != ESC) return decodePlain(settle);
     if (size == 1) {
         if (!settle) return 0;
@@ -309,7 +317,16 @@ size_t KeyDecoder::decodeCsi(size_t start, bool settle, bool alt) {
     while (i < size && static_cast<uint8_t>(buffer_[i]) >= 0x20 && static_cast<uint8_t>(buffer_[i]) <= 0x2F &&
            buffer_[i] != '$')
         ++i;
-    if (i - start > 32) return i;  // runaway: drop what was read
+    if (i - start > 32) {
+        // Runaway: dropped whole, with its final byte, also when the rest
+        // arrives in later reads.
+        if (i == size) {
+            discarding_ = '[';
+            return i;
+        }
+        const uint8_t f = static_cast<uint8_t>(buffer_[i]);
+        return f >= 0x40 && f <= 0x7E ? i + 1 : i;
+    }
     if (i == size) return settle ? size : 0;
     uint8_t f = static_cast<uint8_t>(buffer_[i]);
     if ((f < 0x40 || f > 0x7E) && f != '$') {
@@ -445,7 +462,14 @@ size_t KeyDecoder::decodeSs3(size_t start, bool settle, bool alt) {
         if (param > 1000) param = 1000;
         ++i;
     }
-    if (i - start > 8) return i;
+    if (i - start > 8) {
+        if (i == size) {
+            discarding_ = 'O';
+            return i;
+        }
+        const uint8_t f = static_cast<uint8_t>(buffer_[i]);
+        return f >= 0x20 && f <= 0x7E ? i + 1 : i;
+    }
     if (i == size) return settle ? size : 0;
     uint8_t f = static_cast<uint8_t>(buffer_[i]);
     if (f < 0x20 || f > 0x7E) {

@@ -69,6 +69,10 @@ private:
     bool bs_is_backspace_;
     std::string buffer_;
     int64_t last_byte_ms_ = 0;
+    // The rest of an overlong sequence whose start was already dropped, still
+    // to be swallowed: '[' a control sequence (up to its final byte), 'O' the
+    // digits and final byte of an SS3 sequence, 0 none.
+    char discarding_ = 0;
     std::deque<DecodedKey> keys_;
 };
 

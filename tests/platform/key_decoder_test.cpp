@@ -175,7 +175,8 @@ TEST(KeyDecoder, UnknownSequencesAreDroppedWhole) {
         {"bracketed paste markers", "\x1b[200~ab\x1b[201~", "C61 C62"},
         {"SS3 unknown", "\x1bOzx", "C78"},
         {"control byte breaks a sequence", "\x1b[1\ra", "C0D C61"},
-        {"runaway parameters", "\x1b[" + std::string(40, '1') + "Ax", "C41 C78"},
+        {"runaway parameters", "\x1b[" + std::string(40, '1') + "Ax", "C78"},
+        {"runaway SS3 digits", "\x1bO" + std::string(12, '5') + "Px", "C78"},
         {"unfinished at the end", "\x1b[1;5", ""},
     });
 }
@@ -225,6 +226,9 @@ TEST(KeyDecoderTiming, SequenceSplitAcrossReads) {
         {"Escape then a sequence", {{"\x1b\x1bx", 0}, {nullptr, 30}}, "C1B E2D"},
         {"UTF-8 split across reads", {{"\xE2\x94", 0}, {"\x8C", 5}}, "CDA"},
         {"cut UTF-8 times out dropped", {{"\xE2\x94", 0}, {nullptr, 30}, {"a", 31}}, "C61"},
+        {"runaway sequence across reads dropped whole",
+         {{"\x1b[1111111111111111111111111111111111111111", 0}, {"1111;5", 5}, {"Ax", 10}}, "C78"},
+        {"runaway SS3 across reads dropped whole", {{"\x1bO5555555555", 0}, {"55P", 5}, {"x", 10}}, "C78"},
     };
     for (const TimedCase& c : cases) {
         SCOPED_TRACE(c.name);
