@@ -1,15 +1,13 @@
 #include "support/bench_packet_generator.h"
 
 #include <algorithm>
-#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
 
-#include "msgbase/bluewave_records.h"
-#include "platform/fixed_text.h"
+#include "support/bluewave_builder.h"
 
 namespace quillon::bench {
 
@@ -81,90 +79,9 @@ private:
 // Writes the packet files as messages arrive: the header and text files
 // grow record by record, and only one small entry per area is kept until
 // the area and index files are written at the end.
-class StreamWriter {
-public:
-    explicit StreamWriter(const fs::path& dir) : dir_(dir) {
-        fti_buffer_.resize(1 << 20);
-        dat_buffer_.resize(1 << 20);
-        fti_.rdbuf()->pubsetbuf(fti_buffer_.data(), static_cast<std::streamsize>(fti_buffer_.size()));
-        dat_.rdbuf()->pubsetbuf(dat_buffer_.data(), static_cast<std::streamsize>(dat_buffer_.size()));
-        fti_.open(dir / "BENCH.FTI", std::ios::binary | std::ios::trunc);
-        dat_.open(dir / "BENCH.DAT", std::ios::binary | std::ios::trunc);
-        if (!fti_ || !dat_) throw std::runtime_error("cannot create the benchmark packet");
-    }
-    void beginArea(const std::string& number, const std::string& tag, const std::string& title) {
-        Area a;
-        setFieldText(a.record.area_number, number);
-        setFieldText(a.record.area_tag, tag);
-        setFieldText(a.record.area_title, title);
-        a.record.area_flags = 0x0001 | 0x0008 | 0x0020;  // scanned, networked, posting
-        setFieldText(a.index.area_number, number);
-        a.index.header_start = static_cast<uint32_t>(fti_size_);
-        areas_.push_back(a);
-    }
-    void addMessage(const std::string& from, const std::string& to, const std::string& subject,
-                    const std::string& text) {
-        Area& a = areas_.back();
-        ++a.index.total_messages;
-        if (to == "John Doe") ++a.index.personal_messages;
-        msgbase::HeaderRecord r{};
-        setFieldText(r.from, from);
-        setFieldText(r.to, to);
-        setFieldText(r.subject, subject);
-        setFieldText(r.date, "01 Jan 24  12:00");
-        r.message_number = a.index.total_messages;
-        r.text_offset = static_cast<uint32_t>(text_size_);
-        r.text_length = static_cast<uint32_t>(text.size() + 1);
-        dat_.write(" ", 1);  // Blue Wave texts begin with one space
-        dat_.write(text.data(), static_cast<std::streamsize>(text.size()));
-        text_size_ += text.size() + 1;
-        fti_.write(reinterpret_cast<const char*>(&r), sizeof r);
-        fti_size_ += sizeof r;
-        ++messages_;
-    }
-    std::string finish() {
-        fti_.close();
-        dat_.close();
-        msgbase::AreaFileHeader h{};
-        h.version = 3;
-        setFieldText(h.login_name, "John Doe");
-        setFieldText(h.alias_name, "Johnny");
-        setFieldText(h.sysop_name, "Sam Sysop");
-        setFieldText(h.system_name, "The Benchmark Board");
-        h.header_length = msgbase::AREA_FILE_HEADER_SIZE;
-        h.area_record_length = msgbase::AREA_RECORD_SIZE;
-        h.packet_id[0] = 5;
-        std::memcpy(h.packet_id + 1, "BENCH", 5);
-        std::ofstream inf(dir_ / "BENCH.INF", std::ios::binary | std::ios::trunc);
-        inf.write(reinterpret_cast<const char*>(&h), sizeof h);
-        std::ofstream mix(dir_ / "BENCH.MIX", std::ios::binary | std::ios::trunc);
-        for (const Area& a : areas_) {
-            inf.write(reinterpret_cast<const char*>(&a.record), sizeof a.record);
-            mix.write(reinterpret_cast<const char*>(&a.index), sizeof a.index);
-        }
-        if (!inf || !mix) throw std::runtime_error("cannot write the benchmark packet");
-        return (dir_ / "BENCH").string() + ".";
-    }
-    long messages() const { return messages_; }
-    uint64_t textBytes() const { return text_size_; }
-
-private:
-    struct Area {
-        msgbase::AreaRecord record{};
-        msgbase::IndexRecord index{};
-    };
-    fs::path dir_;
-    std::ofstream fti_, dat_;
-    std::vector<char> fti_buffer_, dat_buffer_;
-    std::vector<Area> areas_;
-    uint64_t fti_size_ = 0;
-    uint64_t text_size_ = 0;
-    long messages_ = 0;
-};
-
 std::string specLine(const BenchPacketSpec& s) {
     std::ostringstream o;
-    o << s.name << ' ' << s.areas << ' ' << s.messages << ' ' << s.text_bytes << ' ' << s.seed << " v2";
+    o << s.name << ' ' << s.areas << ' ' << s.messages << ' ' << s.text_bytes << ' ' << s.seed << " v3";
     return o.str();
 }
 
@@ -193,7 +110,9 @@ BenchPacket writeBenchPacket(const fs::path& dir, const BenchPacketSpec& spec) {
     fs::remove(dir / "spec.txt");
     for (const char* ext : {"INF", "MIX", "FTI", "DAT", "XTI"}) fs::remove(dir / (std::string("BENCH.") + ext));
 
-    StreamWriter writer(dir);
+    testing::BlueWaveBuilder settings("BENCH");
+    settings.bbs_name = "The Benchmark Board";
+    testing::BlueWaveStreamWriter writer(dir, settings);
     TextMaker maker(spec.seed);
 
     long big = spec.messages / 4;
@@ -203,20 +122,27 @@ BenchPacket writeBenchPacket(const fs::path& dir, const BenchPacketSpec& spec) {
     long serial = 0;
     for (int a = 1; a <= spec.areas; ++a) {
         long count = a == 1 ? big : rest / others + (a - 2 < rest % others ? 1 : 0);
-        writer.beginArea(std::to_string(a), "BENCH." + std::to_string(a), "Benchmark area " + std::to_string(a));
+        testing::BwArea area;
+        area.number = std::to_string(a);
+        area.tag = "BENCH." + std::to_string(a);
+        area.title = "Benchmark area " + std::to_string(a);
+        area.flags = testing::kEchoAreaFlags;
+        writer.beginArea(area);
         for (long n = 0; n < count; ++n, ++serial) {
-            std::string from = "Sender " + std::to_string(serial % 977);
-            std::string to = serial % 50 == 0 ? "John Doe" : "All";
-            std::string subject = "Subject " + std::to_string(serial % 3001);
+            testing::BwMessage m;
+            m.from = "Sender " + std::to_string(serial % 977);
+            m.to = serial % 50 == 0 ? "John Doe" : "All";
+            m.subject = "Subject " + std::to_string(serial % 3001);
             // Lengths from a third to five thirds of the average, some much longer.
             size_t target = average / 3 + static_cast<size_t>(maker.below(static_cast<int>(average * 4 / 3 + 1)));
             if (maker.below(200) == 0) target *= 8;
-            writer.addMessage(from, to, subject, maker.text(target > 200 ? target - 200 : 0, serial));
+            m.text = maker.text(target > 200 ? target - 200 : 0, serial);
+            writer.addMessage(m);
         }
     }
     BenchPacket p;
-    p.messages = writer.messages();
-    p.text_bytes = writer.textBytes();
+    p.messages = static_cast<long>(writer.messagesWritten());
+    p.text_bytes = writer.textBytesWritten();
     p.base = writer.finish();
     std::ofstream(dir / "spec.txt") << specLine(spec) << '\n' << p.messages << ' ' << p.text_bytes << '\n';
     return p;
