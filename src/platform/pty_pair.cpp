@@ -19,7 +19,7 @@ int64_t nowMs() {
 }
 }  // namespace
 
-PtyPair::PtyPair(int columns, int rows) {
+PtyPair::PtyPair(int columns, int rows, bool start_reader) {
     winsize ws{};
     ws.ws_col = static_cast<unsigned short>(columns);
     ws.ws_row = static_cast<unsigned short>(rows);
@@ -28,6 +28,11 @@ PtyPair::PtyPair(int columns, int rows) {
         return;
     }
     last_data_ms_ = nowMs();
+    if (start_reader) startReader();
+}
+
+void PtyPair::startReader() {
+    if (master_ < 0 || reader_.joinable()) return;
     reader_ = std::thread([this] { readLoop(); });
 }
 

@@ -14,7 +14,11 @@ namespace quillon::platform {
 
 class PtyPair {
 public:
-    explicit PtyPair(int columns = 80, int rows = 25);
+    // The reader thread starts at once unless start_reader is false; a test
+    // that forks starts it afterwards (startReader), since a child forked
+    // while another thread holds a lock (the allocator's) can hang.
+    explicit PtyPair(int columns = 80, int rows = 25, bool start_reader = true);
+    void startReader();
     ~PtyPair();
     PtyPair(const PtyPair&) = delete;
     PtyPair& operator=(const PtyPair&) = delete;

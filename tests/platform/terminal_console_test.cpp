@@ -314,7 +314,7 @@ TEST_F(TerminalConsoleTest, WaitForInputBlocksUntilInputOrTimeout) {
 // SIGTERM puts the terminal back and ends the process by that signal;
 // SIGINT is ignored.
 TEST(TerminalConsoleSignals, TerminateRestoresTheTerminal) {
-    PtyPair pty;
+    PtyPair pty(80, 25, /*start_reader=*/false);
     ASSERT_TRUE(pty.ok());
     termios before{};
     ASSERT_EQ(::tcgetattr(pty.slave(), &before), 0);
@@ -339,8 +339,20 @@ TEST(TerminalConsoleSignals, TerminateRestoresTheTerminal) {
         ::raise(SIGTERM);
         ::_exit(12);
     }
+    pty.startReader();
+    // A child that hangs fails the test instead of stopping the run.
     int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    pid_t done = 0;
+    for (int waited_ms = 0; waited_ms < 20000 && done == 0; waited_ms += 10) {
+        done = ::waitpid(pid, &status, WNOHANG);
+        if (done == 0) ::usleep(10000);
+    }
+    if (done == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        FAIL() << "the child did not end";
+    }
+    ASSERT_EQ(done, pid);
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
     termios after{};
