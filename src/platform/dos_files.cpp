@@ -348,6 +348,13 @@ std::string currentDirectory() {
 bool copyFile(const std::string& from, const std::string& to) {
     DosFile in;
     if (!in.open(from, OpenMode::Read)) return false;
+    // Opening the target truncates it: a copy onto the source itself (the
+    // same name in another case, or another path to it) would empty it.
+    struct stat src_st, dst_st;
+    std::string target = resolveCaseless(to);
+    if (::stat(in.path().c_str(), &src_st) == 0 && ::stat(target.c_str(), &dst_st) == 0 &&
+        src_st.st_dev == dst_st.st_dev && src_st.st_ino == dst_st.st_ino)
+        return false;
     DosFile out;
     if (!out.open(to, OpenMode::Create)) return false;
     char buf[65536];

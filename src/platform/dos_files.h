@@ -110,7 +110,8 @@ bool makeDirectory(const std::string& path);
 bool removeDirectory(const std::string& path);
 bool changeDirectory(const std::string& path);
 std::string currentDirectory();
-// Copies a file's bytes; the target is created or replaced.
+// Copies a file's bytes; the target is created or replaced. A copy onto
+// the source itself (in any spelling) fails and leaves the file alone.
 bool copyFile(const std::string& from, const std::string& to);
 
 // --- open files -----------------------------------------------------------

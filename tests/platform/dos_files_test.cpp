@@ -260,6 +260,24 @@ TEST(FileOperations, RenameRefusesToOverwrite) {
     EXPECT_FALSE(renameFile(d + "/missing", d + "/x"));
 }
 
+TEST(FileOperations, CopyOntoItselfFailsAndKeepsTheFile) {
+    TempDir dir;
+    writeFile(dir / "pkt.zip", "PAYLOAD");
+    std::filesystem::create_directory(dir / "sub");
+    const std::string d = dir.path().string();
+    struct Case {
+        std::string to;
+    };
+    const Case cases[] = {{d + "/pkt.zip"}, {d + "/PKT.ZIP"}, {d + "/sub/../pkt.zip"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        EXPECT_FALSE(copyFile(d + "/pkt.zip", c.to));
+        EXPECT_EQ(readFile(dir / "pkt.zip"), "PAYLOAD");
+    }
+    EXPECT_TRUE(copyFile(d + "/PKT.zip", d + "/sub/copy.zip"));
+    EXPECT_EQ(readFile(dir / "sub" / "copy.zip"), "PAYLOAD");
+}
+
 TEST(FileOperations, DeleteMkdirChdirAndTimes) {
     TempDir dir;
     const std::string d = dir.path().string();
