@@ -166,6 +166,9 @@ int runResolved(const std::string& program, const std::vector<std::string>& word
     std::string path = findProgram(program);
     if (path.empty()) return -1;
     std::string directory = options.directory.empty() ? "" : resolveCaseless(options.directory);
+    // The child changes to its directory before exec: a program found
+    // relative to ours ("./tool", a "." on PATH) must not be looked up there.
+    if (!directory.empty() && path[0] != '/') path = joinPath(currentDirectory(), path);
     bool suspend = options.suspend_console && hasConsole();
     if (suspend) console().suspend();
     int result = spawnAndWait(path, program, words, directory, stdout_path, append, options.quiet);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/dos_files.h"
 #include "platform/headless_console.h"
 #include "support/test_paths.h"
 
@@ -181,6 +182,19 @@ TEST(RunProgram, ExpandsWildcardsInTheChildsDirectory) {
     opts.directory = work.path().string();
     EXPECT_EQ(runProgram(prog.path(), "a NEWMSG??.TXT *.zip", opts), 0);
     EXPECT_EQ(prog.received(), "[a][NEWMSG01.TXT][newmsg2.txt][*.zip]");
+}
+
+TEST(RunProgram, RelativeProgramIsFoundFromOurDirectoryNotTheChilds) {
+    ArgsProgram prog;
+    TempDir work;
+    const std::string here = currentDirectory();
+    ASSERT_TRUE(changeDirectory(prog.dir().path().string()));
+    RunOptions opts;
+    opts.directory = work.path().string();
+    const int result = runProgram("./showargs", "x", opts);
+    ASSERT_TRUE(changeDirectory(here));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(prog.received(), "[x]");
 }
 
 TEST(RunProgram, RedirectsStdout) {
