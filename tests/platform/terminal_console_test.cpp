@@ -368,5 +368,86 @@ TEST(TerminalConsoleSignals, TerminateRestoresTheTerminal) {
     EXPECT_NE(out.find("\033[23;0t", leave > 20 ? leave - 20 : 0), std::string::npos);
 }
 
+// Every other way out puts the terminal back too: SIGHUP (the process
+// then ends by it), exitProgram(), and a plain exit() through the atexit
+// hook.
+TEST(TerminalConsoleSignals, EveryWayOutRestoresTheTerminal) {
+    enum class Way { Hangup, ExitProgram, PlainExit };
+    struct Case {
+        const char* name;
+        Way way;
+        bool signalled;
+        int code;  // signal number or exit status
+    };
+    const Case cases[] = {
+        {"SIGHUP", Way::Hangup, true, SIGHUP},
+        {"exitProgram", Way::ExitProgram, false, 3},
+        {"exit", Way::PlainExit, false, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtyPair pty(80, 25, /*start_reader=*/false);
+        ASSERT_TRUE(pty.ok());
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            TerminalConsole::Options o;
+            o.in_fd = o.out_fd = pty.slave();
+            o.term = "xterm-256color";
+            auto opened = TerminalConsole::open(o);
+            if (!opened) ::_exit(10);
+            TerminalConsole* term = opened.get();
+            VideoMemory v;
+            v.resize(80, 25);
+            v.at(1, 1) = 0x0741;
+            term->present(v);
+            termios raw_mode{};
+            ::tcgetattr(pty.slave(), &raw_mode);
+            if (raw_mode.c_lflag & ICANON) ::_exit(11);
+            switch (c.way) {
+            case Way::Hangup: ::raise(SIGHUP); break;
+            case Way::ExitProgram:
+                setConsole(std::move(opened));
+                exitProgram(c.code);
+            case Way::PlainExit:
+                opened.release();  // left for the atexit hook
+                std::exit(c.code);
+            }
+            ::_exit(12);
+        }
+        pty.startReader();
+        int status = 0;
+        pid_t done = 0;
+        for (int waited_ms = 0; waited_ms < 20000 && done == 0; waited_ms += 10) {
+            done = ::waitpid(pid, &status, WNOHANG);
+            if (done == 0) ::usleep(10000);
+        }
+        if (done == 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            FAIL() << "the child did not end";
+        }
+        ASSERT_EQ(done, pid);
+        if (c.signalled) {
+            ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+            EXPECT_EQ(WTERMSIG(status), c.code);
+        } else {
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), c.code);
+        }
+        termios after{};
+        ASSERT_EQ(::tcgetattr(pty.slave(), &after), 0);
+        EXPECT_TRUE(after.c_lflag & ICANON);
+        EXPECT_TRUE(after.c_lflag & ECHO);
+        std::string out = pty.take();
+        size_t enter = out.find("\033[?1049h");
+        size_t leave = out.rfind("\033[?1049l");
+        ASSERT_NE(enter, std::string::npos);
+        ASSERT_NE(leave, std::string::npos);
+        EXPECT_GT(leave, enter);
+        EXPECT_NE(out.find("\033[23;0t", leave > 20 ? leave - 20 : 0), std::string::npos);
+    }
+}
+
 }  // namespace
 }  // namespace quillon::platform
