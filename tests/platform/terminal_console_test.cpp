@@ -165,6 +165,26 @@ TEST_F(TerminalConsoleTest, ColoursAndBrightBackground) {
     EXPECT_EQ(out.find("\033[5m"), std::string::npos);
 }
 
+// Attribute 7 is light grey on black, not whatever the terminal's own
+// default colours are.
+TEST_F(TerminalConsoleTest, LightGreyOnBlackIsSentAsColours) {
+    open();
+    VideoMemory v;
+    v.resize(80, 25);
+    v.at(1, 1) = 0x1F41;
+    v.at(2, 1) = 0x0742;
+    console_->present(v);
+    std::string out = pty_->take();
+    // The colours set between the first cell and the second.
+    size_t a = out.find("mA");
+    ASSERT_NE(a, std::string::npos) << ::testing::PrintToString(out);
+    size_t b = out.find("mB", a);
+    ASSERT_NE(b, std::string::npos) << ::testing::PrintToString(out);
+    std::string between = out.substr(a, b - a + 1);
+    EXPECT_NE(between.find("\033[37m"), std::string::npos) << ::testing::PrintToString(out);
+    EXPECT_NE(between.find("\033[40m"), std::string::npos) << ::testing::PrintToString(out);
+}
+
 TEST_F(TerminalConsoleTest, EightColourTerminalShowsBrightForegroundAsBold) {
     open(80, 25, "xterm");
     EXPECT_EQ(console_->colourDepth(), 8);
