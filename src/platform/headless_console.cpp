@@ -93,7 +93,7 @@ void HeadlessConsole::waitForInput(int max_ms) {
 
 std::string HeadlessConsole::dumpRows(const VideoMemory& v, int first, int last) {
     std::string out;
-    for (int row = first; row <= last && row <= v.height; ++row) {
+    for (int row = first < 1 ? 1 : first; row <= last && row <= v.height; ++row) {
         std::string line;
         for (int col = 1; col <= v.width; ++col)
             appendUtf8(line, cp437ToUnicode(static_cast<uint8_t>(v.at(col, row) & 0xFF)));

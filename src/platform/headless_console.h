@@ -43,7 +43,7 @@ public:
     static std::string dumpText(const VideoMemory& v);
     // The screen model's attributes as two hex digits per cell, a row a line.
     static std::string dumpAttributes(const VideoMemory& v);
-    // Rows first..last (1-based) of dumpText.
+    // Rows first..last (1-based) of dumpText; rows outside the model are left out.
     static std::string dumpRows(const VideoMemory& v, int first, int last);
     const std::string& stdoutText() const { return stdout_; }
     const std::string& windowTitle() const { return title_; }

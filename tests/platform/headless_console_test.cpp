@@ -48,6 +48,25 @@ TEST(HeadlessConsole, DumpShowsGlyphsAndTrimsRows) {
     EXPECT_EQ(HeadlessConsole::dumpAttributes(v).substr(0, 6), "1F1F07");
 }
 
+TEST(HeadlessConsole, DumpRowsLeavesOutRowsOutsideTheModel) {
+    installHeadless();
+    VideoMemory& v = video();
+    v.resize(80, 3);
+    v.at(1, 1) = 0x0731;
+    v.at(1, 3) = 0x0733;
+    struct Case {
+        int first, last;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0, 1, "1\n"}, {-5, 2, "1\n\n"}, {3, 9, "3\n"}, {4, 9, ""}, {2, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.first << ".." << c.last);
+        EXPECT_EQ(HeadlessConsole::dumpRows(v, c.first, c.last), c.expected);
+    }
+}
+
 TEST(HeadlessConsole, ExitThrowsInsteadOfEnding) {
     installHeadless();
     try {
