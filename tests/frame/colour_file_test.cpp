@@ -113,38 +113,6 @@ private:
     std::string old_start_;
 };
 
-class FirstShotConsole : public platform::HeadlessConsole {
-public:
-    void present(const platform::VideoMemory& v) override {
-        HeadlessConsole::present(v);
-        if (text.empty()) {
-            text = dumpText(v);
-            attributes = dumpAttributes(v);
-        }
-    }
-    std::string text, attributes;
-};
-
-FirstShotConsole& installFirstShot() {
-    testing::resetHeadlessScreen();
-    auto owned = std::make_unique<FirstShotConsole>();
-    FirstShotConsole& c = *owned;
-    platform::setConsole(std::move(owned));
-    ui::screen().idle_enabled = false;
-    return c;
-}
-
-std::string linesOf(const std::string& dump, int first, int last) {
-    std::string out;
-    size_t pos = 0;
-    for (int row = 1; row <= last && pos < dump.size(); ++row) {
-        size_t nl = dump.find('\n', pos);
-        if (row >= first) out += dump.substr(pos, nl - pos + 1);
-        pos = nl + 1;
-    }
-    return out;
-}
-
 int exitStatusOfLoad() {
     try {
         loadColours();
@@ -171,13 +139,13 @@ TEST_F(ColourLoading, LoadsTheSlots) {
 
 TEST_F(ColourLoading, MissingFileShowsItsBoxInFixedColoursAndEndsWithStatus1) {
     DataDirectories dirs;
-    FirstShotConsole& c = installFirstShot();
+    testing::ShotConsole& c = testing::resetShotScreen();
     c.extended(0x44);
     const std::string before = testing::screenText();
     EXPECT_EQ(exitStatusOfLoad(), 1);
     EXPECT_EQ(c.keysLeft(), 0u);
     EXPECT_EQ(testing::screenText(), before);
-    EXPECT_EQ(linesOf(c.text, 9, 15), R"(
+    EXPECT_EQ(testing::dumpLines(c.first_text, 9, 15), R"(
               ┌──────────────────────────────────────────────────┐
               │                                                  │
               │ Color configuration file "COLORS.CFG" not found! │
@@ -185,7 +153,7 @@ TEST_F(ColourLoading, MissingFileShowsItsBoxInFixedColoursAndEndsWithStatus1) {
               └──────────────────────────────────────────────────┘
 
 )");
-    const std::string row12 = c.attributes.substr(11 * 161, 160);
+    const std::string row12 = c.first_attributes.substr(11 * 161, 160);
     EXPECT_EQ(row12.substr(2 * 14, 2), "4C");  // frame
     EXPECT_EQ(row12.substr(2 * 15, 2), "4C");  // body
     EXPECT_EQ(row12.substr(2 * 16, 2 * 48), [] {
@@ -193,17 +161,17 @@ TEST_F(ColourLoading, MissingFileShowsItsBoxInFixedColoursAndEndsWithStatus1) {
         for (int i = 0; i < 48; ++i) s += "4F";
         return s;
     }());
-    const std::string row13 = c.attributes.substr(12 * 161, 160);
+    const std::string row13 = c.first_attributes.substr(12 * 161, 160);
     EXPECT_EQ(row13.substr(2 * 66, 4), "0808");  // the shadow
 }
 
 TEST_F(ColourLoading, ShortFileShowsItsBoxAndEndsWithStatus1) {
     DataDirectories dirs;
     writeFile(dirs.start / "COLORS.CFG", colourText(119));
-    FirstShotConsole& c = installFirstShot();
+    testing::ShotConsole& c = testing::resetShotScreen();
     c.type("\r");
     EXPECT_EQ(exitStatusOfLoad(), 1);
-    EXPECT_EQ(linesOf(c.text, 10, 14), R"(            ┌─────────────────────────────────────────────────────┐
+    EXPECT_EQ(testing::dumpLines(c.first_text, 10, 14), R"(            ┌─────────────────────────────────────────────────────┐
             │                                                     │
             │ Corrupted color configuration file (lines missing)! │
             │                                                     │

@@ -106,47 +106,13 @@ TEST(CreatePath, FailsWhenAFileIsInTheWay) {
     EXPECT_TRUE(fs::is_regular_file(dir / "plain"));
 }
 
-// Keeps what the screen showed while the program first waited for a key.
-class FirstShotConsole : public platform::HeadlessConsole {
-public:
-    void present(const platform::VideoMemory& v) override {
-        HeadlessConsole::present(v);
-        last_text = dumpText(v);
-        last_attributes = dumpAttributes(v);
-        if (first_text.empty()) {
-            first_text = last_text;
-            first_attributes = last_attributes;
-        }
-    }
-    std::string first_text, first_attributes, last_text, last_attributes;
-};
-
-// Lines first..last (1-based) of a dump.
-std::string linesOf(const std::string& dump, int first, int last) {
-    std::string out;
-    size_t pos = 0;
-    for (int row = 1; row <= last && pos < dump.size(); ++row) {
-        size_t nl = dump.find('\n', pos);
-        if (row >= first) out += dump.substr(pos, nl - pos + 1);
-        pos = nl + 1;
-    }
-    return out;
-}
-
 class AskCreatePath : public testing::ScreenTest {
 protected:
-    FirstShotConsole& shots() {
-        testing::resetHeadlessScreen();
-        auto owned = std::make_unique<FirstShotConsole>();
-        FirstShotConsole& c = *owned;
-        platform::setConsole(std::move(owned));
-        ui::screen().idle_enabled = false;
-        return c;
-    }
+    testing::ShotConsole& shots() { return testing::resetShotScreen(); }
 };
 
 TEST_F(AskCreatePath, ShowsThePathAndCreatesOnYes) {
-    FirstShotConsole& c = shots();
+    testing::ShotConsole& c = shots();
     TempDir dir;
     c.type("x").type("y");  // an ignored key first
     ui::putString(1, 3, "underneath", 7);
@@ -161,7 +127,7 @@ TEST_F(AskCreatePath, ShowsThePathAndCreatesOnYes) {
     EXPECT_TRUE(fs::is_directory(dir / "quillon-x" / "NEW"));
     EXPECT_EQ(testing::screenText(), before);
     EXPECT_EQ(c.keysLeft(), 0u);
-    EXPECT_EQ(linesOf(c.first_text, 4, 12), R"(
+    EXPECT_EQ(testing::dumpLines(c.first_text, 4, 12), R"(
     ┌─────────────────────────── Path not found ───────────────────────────┐
     │                                                                      │
     │                            quillon-x/NEW                             │
@@ -174,10 +140,10 @@ TEST_F(AskCreatePath, ShowsThePathAndCreatesOnYes) {
 }
 
 TEST_F(AskCreatePath, ColoursComeFromTheDialogSlots) {
-    FirstShotConsole& c = shots();  // slot n has attribute n
+    testing::ShotConsole& c = shots();  // slot n has attribute n
     c.type("n");
     EXPECT_FALSE(askCreatePath("/nowhere-quillon"));
-    const std::string attrs = linesOf(c.first_attributes, 5, 9);
+    const std::string attrs = testing::dumpLines(c.first_attributes, 5, 9);
     auto row = [&](int n) { return attrs.substr((n - 5) * 161, 160); };
     auto cell = [&](int n, int col) { return row(n).substr(2 * (col - 1), 2); };
     // Frame and body in slot 35 (0x23), title in 36 (0x24).
@@ -215,7 +181,7 @@ TEST_F(AskCreatePath, KeysThatAnswer) {
 }
 
 TEST_F(AskCreatePath, FailureShowsASecondBoxAndAnswersNo) {
-    FirstShotConsole& c = shots();
+    testing::ShotConsole& c = shots();
     TempDir dir;
     writeFile(dir / "file", "x");
     c.type("y").extended(0x3B);
@@ -228,7 +194,7 @@ TEST_F(AskCreatePath, FailureShowsASecondBoxAndAnswersNo) {
     EXPECT_FALSE(answer);
     EXPECT_EQ(testing::screenText(), before);
     EXPECT_EQ(c.keysLeft(), 0u);
-    EXPECT_EQ(linesOf(c.last_text, 4, 18), R"(
+    EXPECT_EQ(testing::dumpLines(c.last_text, 4, 18), R"(
     ┌─────────────────────────── Path not found ───────────────────────────┐
     │                                                                      │
     │                               file/sub                               │
@@ -247,12 +213,12 @@ TEST_F(AskCreatePath, FailureShowsASecondBoxAndAnswersNo) {
 }
 
 TEST_F(AskCreatePath, LongPathIsCutToTheBox) {
-    FirstShotConsole& c = shots();
+    testing::ShotConsole& c = shots();
     const std::string path = "/" + std::string(100, 'p');
     c.type("n");
     EXPECT_FALSE(askCreatePath(path));
     // 80 - 12 = 68 characters of the path, centred: columns 7..74.
-    EXPECT_EQ(linesOf(c.first_text, 7, 7), "    │ " + path.substr(0, 68) + " │\n");
+    EXPECT_EQ(testing::dumpLines(c.first_text, 7, 7), "    │ " + path.substr(0, 68) + " │\n");
 }
 
 }  // namespace

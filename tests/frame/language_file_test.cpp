@@ -179,40 +179,6 @@ TEST_F(LanguageLoading, TheInstalledFileServesWhenTheStartDirectoryHasNone) {
     EXPECT_EQ(languageString(100), "String 100");
 }
 
-// Keeps the screen as it was while the program first waited for a key.
-class FirstShotConsole : public platform::HeadlessConsole {
-public:
-    void present(const platform::VideoMemory& v) override {
-        HeadlessConsole::present(v);
-        if (text.empty()) {
-            text = dumpText(v);
-            attributes = dumpAttributes(v);
-        }
-    }
-    std::string text, attributes;
-};
-
-FirstShotConsole& installFirstShot() {
-    testing::resetHeadlessScreen();
-    auto owned = std::make_unique<FirstShotConsole>();
-    FirstShotConsole& c = *owned;
-    platform::setConsole(std::move(owned));
-    ui::screen().idle_enabled = false;
-    return c;
-}
-
-// Lines first..last (1-based) of a dump.
-std::string linesOf(const std::string& dump, int first, int last) {
-    std::string out;
-    size_t pos = 0;
-    for (int row = 1; row <= last && pos < dump.size(); ++row) {
-        size_t nl = dump.find('\n', pos);
-        if (row >= first) out += dump.substr(pos, nl - pos + 1);
-        pos = nl + 1;
-    }
-    return out;
-}
-
 // Runs loadLanguage() and gives the exit status it ended with (-1: none).
 int exitStatusOfLoad() {
     try {
@@ -225,7 +191,7 @@ int exitStatusOfLoad() {
 
 TEST_F(LanguageLoading, MissingFileShowsItsBoxAndEndsWithStatus1) {
     DataDirectories dirs;
-    FirstShotConsole& c = installFirstShot();
+    testing::ShotConsole& c = testing::resetShotScreen();
     ui::setLanguageStrings({"kept"});
     c.extended(0x3B);  // both halves of an extended key are read
     ui::putString(1, 1, "desktop", 7);
@@ -234,8 +200,8 @@ TEST_F(LanguageLoading, MissingFileShowsItsBoxAndEndsWithStatus1) {
     EXPECT_EQ(c.keysLeft(), 0u);
     EXPECT_EQ(testing::screenText(), before);  // restored before the end
     EXPECT_EQ(ui::lang(0), "kept");
-    EXPECT_EQ(linesOf(c.text, 1, 1), "desktop\n");
-    EXPECT_EQ(linesOf(c.text, 9, 15), R"(
+    EXPECT_EQ(testing::dumpLines(c.first_text, 1, 1), "desktop\n");
+    EXPECT_EQ(testing::dumpLines(c.first_text, 9, 15), R"(
                   ┌─────────────────────────────────────────┐
                   │                                         │
                   │ Language file "LANGUAGE.DAT" not found! │
@@ -244,7 +210,7 @@ TEST_F(LanguageLoading, MissingFileShowsItsBoxAndEndsWithStatus1) {
 
 )");
     // Body 35, text 38 (the fixture gives slot n attribute n).
-    const std::string row12 = c.attributes.substr(11 * 161, 160);
+    const std::string row12 = c.first_attributes.substr(11 * 161, 160);
     EXPECT_EQ(row12.substr(2 * 18, 2), "23");
     EXPECT_EQ(row12.substr(2 * 20, 2), "26");
 }
@@ -252,12 +218,12 @@ TEST_F(LanguageLoading, MissingFileShowsItsBoxAndEndsWithStatus1) {
 TEST_F(LanguageLoading, ShortFileShowsItsBoxAndEndsWithStatus1) {
     DataDirectories dirs;
     writeFile(dirs.start / "LANGUAGE.DAT", languageText(274));
-    FirstShotConsole& c = installFirstShot();
+    testing::ShotConsole& c = testing::resetShotScreen();
     c.type("x");
     EXPECT_EQ(exitStatusOfLoad(), 1);
     EXPECT_EQ(c.keysLeft(), 0u);
     EXPECT_EQ(testing::screenText(), std::string(25, '\n'));  // restored
-    const std::string rows = linesOf(c.text, 10, 14);
+    const std::string rows = testing::dumpLines(c.first_text, 10, 14);
     EXPECT_EQ(rows, R"(                  ┌──────────────────────────────────────────┐
                   │                                          │
                   │ Corrupted language file (lines missing)! │

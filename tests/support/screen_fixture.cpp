@@ -73,4 +73,35 @@ std::string screenAttributes(int row, int first_col, int last_col) {
     return out;
 }
 
+void ShotConsole::present(const platform::VideoMemory& v) {
+    HeadlessConsole::present(v);
+    last_text = dumpText(v);
+    last_attributes = dumpAttributes(v);
+    if (first_text.empty()) {
+        first_text = last_text;
+        first_attributes = last_attributes;
+    }
+}
+
+ShotConsole& resetShotScreen() {
+    resetHeadlessScreen();
+    auto owned = std::make_unique<ShotConsole>();
+    ShotConsole& c = *owned;
+    platform::setConsole(std::move(owned));
+    ui::screen().idle_enabled = false;
+    return c;
+}
+
+std::string dumpLines(const std::string& dump, int first, int last) {
+    std::string out;
+    size_t pos = 0;
+    for (int row = 1; row <= last && pos < dump.size(); ++row) {
+        size_t nl = dump.find('\n', pos);
+        if (nl == std::string::npos) nl = dump.size() - 1;
+        if (row >= first) out += dump.substr(pos, nl - pos + 1);
+        pos = nl + 1;
+    }
+    return out;
+}
+
 }  // namespace quillon::testing

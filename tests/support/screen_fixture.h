@@ -44,6 +44,22 @@ public:
 // Like resetHeadlessScreen, with a recording console.
 RecordingConsole& resetRecordingScreen();
 
+// A headless console that keeps the screen (text and attributes) of the
+// first and of the last presentation: what a box showed while the program
+// first waited for a key, and what was left at the end.
+class ShotConsole : public platform::HeadlessConsole {
+public:
+    void present(const platform::VideoMemory& v) override;
+    std::string first_text, first_attributes, last_text, last_attributes;
+};
+
+// Like resetHeadlessScreen, with a ShotConsole and the idle work off (no
+// clock in the shots).
+ShotConsole& resetShotScreen();
+
+// Lines first..last (1-based) of a screen dump, each with its '\n'.
+std::string dumpLines(const std::string& dump, int first, int last);
+
 class ScreenTest : public ::testing::Test {
 protected:
     void SetUp() override { resetHeadlessScreen(); }
