@@ -28,6 +28,14 @@ using testing::readFile;
 using testing::samplePacket;
 using testing::writeFile;
 
+// An archive made with the real zip holding one file.
+bool zipOneFile(const fs::path& archive, const std::string& name, const std::string& content) {
+    testing::TempDir staging;
+    writeFile(staging / name, content);
+    return testing::runCommand("cd " + testing::shellQuoted(staging.path().string()) + " && zip -q -j " +
+                               testing::shellQuoted(archive.string()) + " " + name) == 0;
+}
+
 class PacketOpenTest : public ::testing::Test {
 protected:
     void SetUp() override { testing::resetRecordingScreen(); }
@@ -300,13 +308,7 @@ TEST_F(PacketOpenTest, AReplyPacketIsBuiltOnlyWhenThereIsSomethingToSend) {
     home.zipPacket(samplePacket(), "MYBBS.SU1");
     // A reply packet of an earlier visit that was loaded: with nothing to
     // send it goes.
-    {
-        testing::TempDir staging;
-        writeFile(staging / "README.TXT", "not a reply\r\n");
-        ASSERT_EQ(testing::runCommand("cd " + testing::shellQuoted(staging.path().string()) + " && zip -q -j " +
-                                      testing::shellQuoted((home.replies() / "MYBBS.NEW").string()) + " README.TXT"),
-                  0);
-    }
+    ASSERT_TRUE(zipOneFile(home.replies() / "MYBBS.NEW", "README.TXT", "not a reply\r\n"));
     con().type("l");  // load it
     ASSERT_TRUE(beginPacket(select("MYBBS.SU1")));
     EXPECT_TRUE(openPacketState().settled);
@@ -324,13 +326,7 @@ TEST_F(PacketOpenTest, AReplyPacketIsBuiltOnlyWhenThereIsSomethingToSend) {
 
 TEST_F(PacketOpenTest, LoadingTheOldReplyPacketBringsItsFilesBackIntoTheNextOne) {
     home.zipPacket(samplePacket(), "MYBBS.SU1");
-    {
-        testing::TempDir staging;
-        writeFile(staging / "MYBBS.REQ", "OLDFILE.ZIP\r\n");
-        ASSERT_EQ(testing::runCommand("cd " + testing::shellQuoted(staging.path().string()) + " && zip -q -j " +
-                                      testing::shellQuoted((home.replies() / "MYBBS.NEW").string()) + " MYBBS.REQ"),
-                  0);
-    }
+    ASSERT_TRUE(zipOneFile(home.replies() / "MYBBS.NEW", "MYBBS.REQ", "OLDFILE.ZIP\r\n"));
     con().type("l");  // load it
     ASSERT_TRUE(beginPacket(select("MYBBS.SU1")));
     EXPECT_TRUE(openPacketState().settled);
