@@ -333,6 +333,36 @@ TEST_F(TerminalConsoleTest, WaitForInputBlocksUntilInputOrTimeout) {
 
 // SIGTERM puts the terminal back and ends the process by that signal;
 // SIGINT is ignored.
+// Waits up to 20 s for the child; one that hangs is killed and fails the
+// test instead of stopping the run.
+::testing::AssertionResult waitForChild(pid_t pid, int& status) {
+    for (int waited_ms = 0; waited_ms < 20000; waited_ms += 10) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) return ::testing::AssertionSuccess();
+        if (done < 0) return ::testing::AssertionFailure() << "waitpid failed";
+        ::usleep(10000);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return ::testing::AssertionFailure() << "the child did not end";
+}
+
+// The terminal is in its normal modes again, the program's screen was left
+// after it was entered, and the saved window title was popped back.
+void expectTerminalRestored(PtyPair& pty) {
+    termios after{};
+    ASSERT_EQ(::tcgetattr(pty.slave(), &after), 0);
+    EXPECT_TRUE(after.c_lflag & ICANON);
+    EXPECT_TRUE(after.c_lflag & ECHO);
+    std::string out = pty.take();
+    size_t enter = out.find("\033[?1049h");
+    size_t leave = out.rfind("\033[?1049l");
+    ASSERT_NE(enter, std::string::npos);
+    ASSERT_NE(leave, std::string::npos);
+    EXPECT_GT(leave, enter);
+    EXPECT_NE(out.find("\033[23;0t", leave > 20 ? leave - 20 : 0), std::string::npos);
+}
+
 TEST(TerminalConsoleSignals, TerminateRestoresTheTerminal) {
     PtyPair pty(80, 25, /*start_reader=*/false);
     ASSERT_TRUE(pty.ok());
@@ -360,32 +390,11 @@ TEST(TerminalConsoleSignals, TerminateRestoresTheTerminal) {
         ::_exit(12);
     }
     pty.startReader();
-    // A child that hangs fails the test instead of stopping the run.
     int status = 0;
-    pid_t done = 0;
-    for (int waited_ms = 0; waited_ms < 20000 && done == 0; waited_ms += 10) {
-        done = ::waitpid(pid, &status, WNOHANG);
-        if (done == 0) ::usleep(10000);
-    }
-    if (done == 0) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        FAIL() << "the child did not end";
-    }
-    ASSERT_EQ(done, pid);
+    ASSERT_TRUE(waitForChild(pid, status));
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
-    termios after{};
-    ASSERT_EQ(::tcgetattr(pty.slave(), &after), 0);
-    EXPECT_TRUE(after.c_lflag & ICANON);
-    EXPECT_TRUE(after.c_lflag & ECHO);
-    std::string out = pty.take();
-    size_t enter = out.find("\033[?1049h");
-    size_t leave = out.rfind("\033[?1049l");
-    ASSERT_NE(enter, std::string::npos);
-    ASSERT_NE(leave, std::string::npos);
-    EXPECT_GT(leave, enter);
-    EXPECT_NE(out.find("\033[23;0t", leave > 20 ? leave - 20 : 0), std::string::npos);
+    expectTerminalRestored(pty);
 }
 
 // Every other way out puts the terminal back too: SIGHUP (the process
@@ -437,17 +446,7 @@ TEST(TerminalConsoleSignals, EveryWayOutRestoresTheTerminal) {
         }
         pty.startReader();
         int status = 0;
-        pid_t done = 0;
-        for (int waited_ms = 0; waited_ms < 20000 && done == 0; waited_ms += 10) {
-            done = ::waitpid(pid, &status, WNOHANG);
-            if (done == 0) ::usleep(10000);
-        }
-        if (done == 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            FAIL() << "the child did not end";
-        }
-        ASSERT_EQ(done, pid);
+        ASSERT_TRUE(waitForChild(pid, status));
         if (c.signalled) {
             ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
             EXPECT_EQ(WTERMSIG(status), c.code);
@@ -455,17 +454,7 @@ TEST(TerminalConsoleSignals, EveryWayOutRestoresTheTerminal) {
             ASSERT_TRUE(WIFEXITED(status));
             EXPECT_EQ(WEXITSTATUS(status), c.code);
         }
-        termios after{};
-        ASSERT_EQ(::tcgetattr(pty.slave(), &after), 0);
-        EXPECT_TRUE(after.c_lflag & ICANON);
-        EXPECT_TRUE(after.c_lflag & ECHO);
-        std::string out = pty.take();
-        size_t enter = out.find("\033[?1049h");
-        size_t leave = out.rfind("\033[?1049l");
-        ASSERT_NE(enter, std::string::npos);
-        ASSERT_NE(leave, std::string::npos);
-        EXPECT_GT(leave, enter);
-        EXPECT_NE(out.find("\033[23;0t", leave > 20 ? leave - 20 : 0), std::string::npos);
+        expectTerminalRestored(pty);
     }
 }
 
