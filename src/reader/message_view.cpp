@@ -228,7 +228,6 @@ private:
     int replies_to_pos_ = 0;
     int replied_by_pos_ = 0;
     std::string netmail_suffix_;
-    bool stop_ = false;
     ViewResult result_ = ViewResult::Leave;
 };
 

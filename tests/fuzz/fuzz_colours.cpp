@@ -9,6 +9,7 @@
 
 #include "frame/colour_file.h"
 #include "fuzz_harness.h"
+#include "fuzz_startup_load.h"
 #include "platform/console.h"
 #include "platform/data_files.h"
 #include "platform/headless_console.h"
@@ -34,20 +35,7 @@ inline void runOne(const uint8_t* data, size_t size) {
         for (int n = 0; n < frame::kColourSlots; ++n) FUZZ_CHECK(frame::colourSlot(n) == slots[n]);
     FUZZ_CHECK(frame::colourSlot(-1) == 7 && frame::colourSlot(frame::kColourSlots) == 7);
 
-    platform::HeadlessConsole& con = platform::installHeadless();
-    ui::resetScreenState();
-    ui::screen().idle_enabled = false;
-    con.type("\r");
-    platform::setStartDirectory(start);
-    platform::setInstalledDataDirectory(installed);
-    bool ended = false;
-    try {
-        frame::loadColours();
-    } catch (const platform::ProgramExit& e) {
-        FUZZ_CHECK(e.status == 1);
-        ended = true;
-    }
-    FUZZ_CHECK(ended == !whole);
+    FUZZ_CHECK(startUpLoadEnds(frame::loadColours, start, installed) == !whole);
 
     platform::setStartDirectory(processDirectory());
     platform::setInstalledDataDirectory("");

@@ -14,6 +14,7 @@
 #include "frame/language_file.h"
 #include "frame/language_format.h"
 #include "fuzz_harness.h"
+#include "fuzz_startup_load.h"
 #include "platform/console.h"
 #include "platform/data_files.h"
 #include "platform/headless_console.h"
@@ -56,20 +57,7 @@ inline void runOne(const uint8_t* data, size_t size) {
     FUZZ_CHECK(frame::monthAbbreviation(0).empty() && frame::monthAbbreviation(13).empty());
 
     // Start-up's own search: the start directory, then the installed one.
-    platform::HeadlessConsole& con = platform::installHeadless();
-    ui::resetScreenState();
-    ui::screen().idle_enabled = false;
-    con.type("\r");
-    platform::setStartDirectory(start);
-    platform::setInstalledDataDirectory(installed);
-    bool ended = false;
-    try {
-        frame::loadLanguage();
-    } catch (const platform::ProgramExit& e) {
-        FUZZ_CHECK(e.status == 1);
-        ended = true;
-    }
-    FUZZ_CHECK(ended == !whole);
+    FUZZ_CHECK(startUpLoadEnds(frame::loadLanguage, start, installed) == !whole);
 
     // Strings are filled in as formats whatever marks the file put there.
     for (const std::string& s : strings) {
