@@ -140,7 +140,7 @@ TEST_F(ReadingListTest, TabAndShiftTabJumpBetweenAreasWithUnreadMail) {
     readAll(2, 1);
     readAll(3, 1);
     readAll(6, 1);
-    on_read = [this](int) {};
+    on_read = [](int) {};
     struct Case {
         const char* name;
         std::vector<int> keys;  // > 0 a character, < 0 an extended scan
