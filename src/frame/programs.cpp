@@ -1,7 +1,7 @@
 #include "frame/programs.h"
 
 #include "frame/frame_state.h"
-#include "frame/video_mode.h"
+#include "frame/configured_video_mode.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"

@@ -2,7 +2,7 @@
 // The packet list (main menu entry 1): the in-use guards, the restart
 // prompt, a packet named on the command line, and the browsable list of
 // packet archives with their remembered statistics. Choosing a file hands
-// it to the open-packet handler (packet_selection.h) and returns when the
+// it to the open-packet handler (open_request.h) and returns when the
 // packet has been closed.
 //
 // Main menu entry 2 (packet information) asks for a known packet with

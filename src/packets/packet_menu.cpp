@@ -3,7 +3,7 @@
 #include "compose/translation_tables.h"
 #include "frame/preferences.h"
 #include "packets/close_dialog.h"
-#include "packets/packet_info.h"
+#include "packets/packet_info_window.h"
 #include "packets/packet_open.h"
 #include "ui/menu.h"
 #include "ui/screen.h"

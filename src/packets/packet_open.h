@@ -16,7 +16,7 @@
 
 #include "packets/archiver.h"
 #include "packets/packet_record.h"
-#include "packets/packet_selection.h"
+#include "packets/open_request.h"
 #include "packets/reply_packet.h"
 #include "packets/restart_file.h"
 

@@ -4,7 +4,7 @@
 
 #include "frame/config_record.h"
 #include "packets/packet_scan.h"
-#include "packets/packet_selection.h"
+#include "packets/open_request.h"
 #include "packets/packets_inf.h"
 #include "platform/fixed_text.h"
 #include "ui/dialogs.h"

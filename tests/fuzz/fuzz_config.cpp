@@ -12,7 +12,7 @@
 
 #include "frame/config_record.h"
 #include "frame/desktop.h"
-#include "frame/video_mode.h"
+#include "frame/configured_video_mode.h"
 #include "fuzz_harness.h"
 #include "platform/console.h"
 #include "platform/fixed_text.h"

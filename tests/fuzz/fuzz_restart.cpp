@@ -17,7 +17,7 @@
 #include "frame/config_record.h"
 #include "fuzz_harness.h"
 #include "packets/archiver.h"
-#include "packets/packet_selection.h"
+#include "packets/open_request.h"
 #include "packets/restart_file.h"
 #include "packets/restart_prompt.h"
 #include "packets/work_dirs.h"

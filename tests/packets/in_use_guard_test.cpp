@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "packets/packet_list.h"
-#include "packets/packet_selection.h"
+#include "packets/open_request.h"
 #include "support/packet_list_fixture.h"
 #include "support/screen_fixture.h"
 #include "support/test_paths.h"

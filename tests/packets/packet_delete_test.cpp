@@ -8,7 +8,7 @@
 
 #include "frame/config_record.h"
 #include "packets/packet_list.h"
-#include "packets/packet_selection.h"
+#include "packets/open_request.h"
 #include "packets/packets_inf.h"
 #include "packets/unpacked_index.h"
 #include "platform/dos_files.h"

@@ -8,7 +8,7 @@
 
 #include "frame/config_record.h"
 #include "frame/main_menu.h"
-#include "packets/packet_selection.h"
+#include "packets/open_request.h"
 #include "packets/packets_inf.h"
 #include "platform/dos_files.h"
 #include "platform/fixed_text.h"

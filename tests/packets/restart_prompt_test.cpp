@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "packets/packet_list.h"
-#include "packets/packet_selection.h"
+#include "packets/open_request.h"
 #include "packets/packets_inf.h"
 #include "platform/fixed_text.h"
 #include "support/packet_list_fixture.h"

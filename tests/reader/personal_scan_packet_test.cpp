@@ -7,7 +7,7 @@
 
 #include "msgbase/packet.h"
 #include "packets/packet_open.h"
-#include "packets/packet_selection.h"
+#include "packets/open_request.h"
 #include "reader/personal_index.h"
 #include "support/packet_life.h"
 #include "support/screen_fixture.h"

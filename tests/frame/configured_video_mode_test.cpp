@@ -1,4 +1,4 @@
-#include "frame/video_mode.h"
+#include "frame/configured_video_mode.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "packets/packet_info.h"
+#include "packets/packet_info_window.h"
 
 #include <algorithm>
 

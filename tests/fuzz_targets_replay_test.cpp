@@ -2,8 +2,8 @@
 // target it was found with (files are named <target>-<what>). The targets
 // of the outside-file readers are compiled in here with their libFuzzer
 // entry points left out; a broken invariant fails the test with its text.
-// Blue Wave packet inputs (fuzz_bluewave-*) are replayed by the reader's
-// fuzz regression test.
+// Blue Wave packet inputs (fuzz_bluewave-*) are replayed by
+// tests/reader/bluewave_fuzz_replay_test.cpp.
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "packets/packet_selection.h"
+#include "packets/open_request.h"
 
 namespace quillon::packets {
 

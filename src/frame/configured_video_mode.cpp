@@ -1,8 +1,8 @@
-#include "frame/video_mode.h"
+#include "frame/configured_video_mode.h"
 
 #include "frame/config_record.h"
 #include "frame/frame_state.h"
-#include "platform/video_mode.h"
+#include "platform/host_video.h"
 #include "ui/screen.h"
 
 namespace quillon::frame {

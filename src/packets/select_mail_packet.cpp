@@ -1,4 +1,4 @@
-#include "packets/packet_select.h"
+#include "packets/select_mail_packet.h"
 
 #include <algorithm>
 

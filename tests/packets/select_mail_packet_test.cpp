@@ -1,4 +1,4 @@
-#include "packets/packet_select.h"
+#include "packets/select_mail_packet.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "msgbase/bluewave_records.h"
 #include "packets/packet_list.h"
-#include "packets/packet_selection.h"
+#include "packets/open_request.h"
 #include "platform/fixed_text.h"
 #include "support/packet_list_fixture.h"
 #include "support/screen_fixture.h"
