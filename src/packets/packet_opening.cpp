@@ -1,0 +1,306 @@
+// Opening a packet: the steps from the packet the list chose to the open
+// packet the packet menu works on, and the old reply packet's settling.
+
+#include <algorithm>
+
+#include "frame/config_record.h"
+#include "frame/preferences.h"
+#include "msgbase/packet.h"
+#include "packets/archiver_host.h"
+#include "packets/archiver_settings.h"
+#include "packets/old_reply_dialog.h"
+#include "packets/packet_life_paths.h"
+#include "packets/packet_open.h"
+#include "packets/unpack.h"
+#include "packets/work_dirs.h"
+#include "platform/dos_files.h"
+#include "platform/fixed_text.h"
+#include "reader/personal_index.h"
+#include "ui/dialogs.h"
+
+namespace quillon::packets {
+
+namespace {
+
+using msgbase::MailPacket;
+
+// What every opening step works with.
+struct Opening {
+    const frame::ConfigRecord& cfg;
+    ArchiverSettings settings;
+    ProgramRunner& runner;
+    ArchiverUi& ui;
+    std::string work;         // the Work path
+    std::string packet_path;  // browse directory + packet file name
+};
+
+void cannotOpenBox(const std::string& path) {
+    ui::MessageBox box;
+    box.lines = {"Cannot open file", path};
+    box.stress_line = 1;
+    ui::informBox(box);
+}
+
+// A failed opening: nothing stays open.
+bool giveUp(OpenPacketState& st, int box_code) {
+    msgbase::closePacket();
+    st.restart_file.remove();
+    frame::setOpenPacketIdentifier("");
+    st.is_open = false;
+    if (box_code != 0) showOpenResultBox(box_code);
+    return false;
+}
+
+void takeSelection(OpenPacketState& st, const PacketSelection& sel, const Opening& o) {
+    st.browse_dir = sel.browse_dir.empty() ? configuredDirectory(o.cfg.packet_dir)
+                                           : directoryPath(sel.browse_dir.c_str());
+    st.file_name = sel.file_name;
+    st.record = sel.record;
+    st.restart = sel.restart;
+    st.kept_unpacked = sel.record.kept_unpacked != 0;
+}
+
+// The description the packet record remembers.
+void rememberDescription(OpenPacketState& st) {
+    st.choices.description = fieldText(st.record.description);
+    st.choices.description_set = !st.choices.description.empty();
+}
+
+// The packet file name must stay a plain name in the browse directory.
+bool takeIdentifierFromName(OpenPacketState& st, const Opening& o) {
+    if (!platform::isPlainFileName(st.file_name)) {
+        cannotOpenBox(o.packet_path);
+        return false;
+    }
+    st.identifier = identifierFromFileName(st.file_name);
+    return true;
+}
+
+// After an interruption the Work path still holds the unpacked packet, and
+// the restart file tells its archiver and flag.
+void resumeFromRestartFile(OpenPacketState& st, const PacketSelection& sel) {
+    st.archiver = sel.archiver_type;
+    st.settled = sel.reply_packet_settled;
+}
+
+// Nothing to unpack: the family's open works on the stored files.
+bool prepareKeptUnpacked(OpenPacketState& st, const Opening& o) {
+    st.archiver = archiverTypeFromByte(st.record.archiver_type);
+    return st.restart || prepareWorkDirectories(o.settings, o.ui);
+}
+
+bool unpackIntoWorkPath(OpenPacketState& st, const Opening& o) {
+    platform::DosFile f;
+    if (!f.open(o.packet_path, platform::OpenMode::Read)) {
+        cannotOpenBox(o.packet_path);
+        return false;
+    }
+    f.close();
+    const std::string real_path = platform::resolveCaseless(o.packet_path);
+    st.archiver = detectArchiverTypeOfFile(real_path);
+    return unpackPacket(real_path, st.archiver, o.settings, o.runner, o.ui);
+}
+
+// The packet's files into the Work path (or found there).
+bool fillWorkPath(OpenPacketState& st, const PacketSelection& sel, const Opening& o) {
+    if (st.restart) resumeFromRestartFile(st, sel);
+    if (st.kept_unpacked) return prepareKeptUnpacked(st, o);
+    if (!st.restart) return unpackIntoWorkPath(st, o);
+    return true;
+}
+
+// From here an interruption can be resumed.
+void writeRestartFile(OpenPacketState& st, const Opening& o) {
+    RestartRecord restart{};
+    setFieldText(restart.packet_file_name, st.file_name);
+    restart.archiver_type = static_cast<uint8_t>(st.archiver);
+    restart.reply_packet_settled = st.settled ? 1 : 0;
+    restart.packet_record = st.record;
+    st.restart_file.create(o.work, restart, o.ui);
+}
+
+void recogniseFamily(OpenPacketState& st, const Opening& o) {
+    st.family = st.kept_unpacked ? st.record.family : detectFamily(o.work, st.identifier);
+}
+
+// The family's format name and reply extension, and the base path its
+// open takes; false for a packet of no family or without its area file.
+bool chooseFamilySettings(OpenPacketState& st, const Opening& o, std::string& base) {
+    switch (st.family) {
+        case msgbase::FAMILY_BLUEWAVE: {
+            st.format_name = "BW";
+            st.reply_extension = ".NEW";
+            auto inf = platform::findFiles(o.work, "*.INF");
+            if (inf.empty()) return false;
+            const std::string& name = inf.front().name;
+            base = platform::joinPath(o.work, name.substr(0, name.size() - 3));
+            return true;
+        }
+        case msgbase::FAMILY_HIPPO:
+            st.format_name = "Hippo";
+            st.reply_extension = ".HRA";
+            base = platform::joinPath(o.work, st.identifier + ".");
+            return true;
+        case msgbase::FAMILY_OMEN: {
+            st.format_name = "OMEN";
+            st.reply_extension = archiverDefaultExtension(st.archiver);
+            auto newmsg = platform::findFiles(o.work, "NEWMSG??.TXT");
+            if (!newmsg.empty() && newmsg.front().name.size() >= 8) st.omen_board = newmsg.front().name.substr(6, 2);
+            base = platform::joinPath(o.work, st.identifier + ".");
+            return true;
+        }
+        case msgbase::FAMILY_QWK:
+            st.format_name = "QWK";
+            st.reply_extension = ".REP";
+            base = platform::joinPath(o.work, st.identifier + ".");
+            return true;
+        default:
+            st.format_name.clear();
+            return false;
+    }
+}
+
+// The packet object; the identifier as the open packet tells it.
+bool openPacketObject(OpenPacketState& st, const std::string& base) {
+    msgbase::setInformationOnly(false);
+    msgbase::setPacketIdentifier(st.identifier);
+    msgbase::setPacketArchiverType(static_cast<uint8_t>(st.archiver));
+    const int result = msgbase::openPacket(base, st.family);
+    if (result != msgbase::OPEN_OK) {
+        st.format_name.clear();
+        return giveUp(st, result);
+    }
+    // A new packet has had no personal-mail scan yet.
+    reader::setPersonalScanDone(false);
+    // The Blue Wave family takes the identifier its area file carries.
+    st.identifier = msgbase::packetIdentifier();
+    if (st.family == msgbase::FAMILY_OMEN) {
+        st.identifier = "RETURN" + st.omen_board;
+        msgbase::setPacketIdentifier(st.identifier);
+    }
+    frame::setOpenPacketIdentifier(st.identifier);
+    st.is_open = true;
+    return true;
+}
+
+// The reply packet of the open packet as it lies in the Reply packets
+// directory, or the name it will get. OMEN: the first file of identifier +
+// ".*" there.
+std::string findReplyPacket(const OpenPacketState& st) {
+    const std::string dir = configuredDirectory(frame::config().reply_packet_dir);
+    if (st.family == msgbase::FAMILY_OMEN) {
+        auto found = platform::findFiles(dir, st.identifier + ".*");
+        if (!found.empty()) return platform::joinPath(dir, found.front().name);
+    }
+    const std::string name = st.identifier + st.reply_extension;
+    std::string real = platform::findCaseless(dir, name);
+    return real.empty() ? platform::joinPath(dir, name) : real;
+}
+
+// The reply packet, and an old one still waiting.
+void settleReplyPacketWhenOpening(OpenPacketState& st) {
+    st.reply_packet_path = findReplyPacket(st);
+    if (platform::fileExists(st.reply_packet_path) && (!st.restart || !st.settled)) {
+        if (!st.settled) settleOldReplyPacket(true);
+    } else {
+        st.settled = true;
+        st.restart_file.setReplyPacketSettled(true);
+    }
+}
+
+void openReplyStore(OpenPacketState& st) {
+    if (st.replies_open) return;
+    msgbase::openedPacket()->openReplies();
+    st.replies_open = true;
+}
+
+// The host information file (the importers of the other families wrote
+// theirs already).
+void saveHostInformationFile(const OpenPacketState& st, const Opening& o) {
+    const std::string inf_name = st.identifier + ".INF";
+    if (platform::isPlainFileName(inf_name))
+        msgbase::openedPacket()->saveAreaFile(platform::caselessPath(configuredDirectory(o.cfg.data_dir), inf_name));
+}
+
+void countMessages(OpenPacketState& st) {
+    const PacketTotals totals = packetTotals(false);
+    st.messages = totals.messages;
+    st.personal = totals.personal;
+}
+
+void readPacketTimeAndSize(OpenPacketState& st, const Opening& o) {
+    if (st.kept_unpacked) {
+        st.packet_time = st.record.file_time;
+        st.packet_size = st.record.file_size;
+    } else {
+        st.packet_time = platform::fileTime(o.packet_path).value_or(0);
+        st.packet_size = static_cast<uint32_t>(std::max<int64_t>(0, platform::fileSize(o.packet_path)));
+    }
+}
+
+}  // namespace
+
+bool beginPacket(const PacketSelection& sel) {
+    OpenPacketState& st = openPacketState();
+    if (st.is_open) return false;
+    clearOpenPacketState(st);
+    const frame::ConfigRecord& cfg = frame::config();
+    Opening o{cfg, archiverSettings(), openingRunner(), openingUi(), configuredDirectory(cfg.work_dir), ""};
+
+    takeSelection(st, sel, o);
+    o.packet_path = inBrowseDirectory(st, st.file_name);
+    rememberDescription(st);
+    if (!takeIdentifierFromName(st, o)) return false;
+    if (!fillWorkPath(st, sel, o)) return false;
+    writeRestartFile(st, o);
+    recogniseFamily(st, o);
+    std::string base;
+    if (!chooseFamilySettings(st, o, base)) return giveUp(st, msgbase::OPEN_FILE_ERROR);
+    if (!openPacketObject(st, base)) return false;
+    settleReplyPacketWhenOpening(st);
+    openReplyStore(st);
+    saveHostInformationFile(st, o);
+    countMessages(st);
+    readPacketTimeAndSize(st, o);
+    return true;
+}
+
+// --- the old reply packet ---------------------------------------------------------
+
+void settleOldReplyPacket(bool when_opening) {
+    OpenPacketState& st = openPacketState();
+    const int choice = oldReplyPacketDialog(st.reply_packet_path, when_opening);
+    if (choice == kOldReplyLoad) {
+        ReplyStoreHooks hooks;
+        hooks.close_replies = [&st] {
+            MailPacket* p = msgbase::openedPacket();
+            if (p && st.replies_open) p->closeReplies();
+            st.replies_open = false;
+        };
+        hooks.mark_settled = [&st] { st.settled = true; };
+        hooks.open_replies = [&st](const std::string&) {
+            if (MailPacket* p = msgbase::openedPacket()) {
+                p->openReplies();
+                st.replies_open = true;
+            }
+        };
+        // Not loaded (no usable Reply work path): it stays unsettled.
+        if (unpackReplyPacket(st.reply_packet_path, st.identifier, archiverSettings(), hooks, openingRunner(),
+                              openingUi()))
+            st.settled = true;
+    } else if (choice == kOldReplyDelete) {
+        platform::deleteFile(st.reply_packet_path);
+        st.settled = true;
+    }
+    if (!st.reply_only) st.restart_file.setReplyPacketSettled(st.settled);
+}
+
+bool ensureReplyPacketSettled() {
+    OpenPacketState& st = openPacketState();
+    if (!st.is_open || st.settled) return true;
+    if (!platform::fileExists(st.reply_packet_path)) return true;
+    settleOldReplyPacket(false);
+    return st.settled;
+}
+
+}  // namespace quillon::packets
