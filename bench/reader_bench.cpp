@@ -15,6 +15,7 @@
 #include "compose/translation_tables.h"
 #include "frame/config_record.h"
 #include "frame/preferences.h"
+#include "frame/reader_commands.h"
 #include "msgbase/packet.h"
 #include "platform/data_files.h"
 #include "platform/dos_files.h"
@@ -45,11 +46,15 @@ Figures measure(const std::string& size, const std::filesystem::path& root) {
     std::filesystem::path dir = root / size;
     bench::BenchPacket pkt = bench::ensureBenchPacket(dir, spec);
 
-    // Key bindings and settings of an ordinary installation.
+    // Key bindings and settings of an ordinary installation; "x" marks the
+    // time through the address book hook.
     std::filesystem::path home = root / (size + "-home");
     std::filesystem::create_directories(home);
-    std::string kbd = std::string("n\0\x07", 3) + std::string("q\0\x10", 3) +
-                      std::string("x\0\x24", 3);
+    auto binding = [](char key, frame::ReaderCommand command) {
+        return std::string{key, '\0', static_cast<char>(command)};
+    };
+    std::string kbd = binding('n', frame::ReaderCommand::NextMessage) + binding('q', frame::ReaderCommand::Quit) +
+                      binding('x', frame::ReaderCommand::AdoptToAddressBook);
     platform::writeWholeFile((home / "READMSG.KBD").string(), kbd);
     std::filesystem::remove(home / "DEFAULT.INI");
     platform::setStartDirectory(home.string());

@@ -12,60 +12,72 @@ namespace quillon::frame {
 
 namespace {
 
-// Reader command names, by number 1..51.
-constexpr std::array<const char*, KEY_COMMAND_COUNT> kCommandNames = {
-    "Line up",
-    "Line down",
-    "Page up",
-    "Page down",
-    "To the start of the message",
-    "To the end of the message",
-    "Next message",
-    "Previous message",
-    "See next message in thread",
-    "See previous message in thread",
-    "Go to next thread",
-    "Go to previous thread",
-    "Go to first message",
-    "Go to last message",
-    "Jump to message #xxxx",
-    "Quit",
-    "Reply message",
-    "Reply to another area",
-    "Reply to e-mail/netmail",
-    "Reply to original sender",
-    "Reply to original sender in another area",
-    "Enter message",
-    "Enter message to another area",
-    "Forward message",
-    "Select inbound translation table",
-    "Select outbound translation table",
-    "Save message",
-    "Jump to title scan",
-    "Steal tagline",
-    "Steal and edit tagline",
-    "Display hidden message information",
-    "Zip to reply",
-    "View and manage outbound mail",
-    "Display ANSI message",
-    "Show address book (DOESN'T WORK YET!)",
-    "Adopt info to address book (DOESN'T WORK YET!)",
-    "Toggle 'Reply' mark",
-    "Toggle 'Save' mark",
-    "Toggle 'Print' mark",
-    "Toggle 'Del' mark",
-    "Toggle 'Read' flag",
-    "Toggle 'Replied' flag",
-    "Toggle 'Saved' flag",
-    "Toggle 'Printed' flag",
-    "Jump to OS-shell",
-    "Jump to configuration",
-    "Display online help (DOESN'T WORK YET!)",
-    "ROT13 crypting on/off",
-    "Keyword search message",
-    "PGP: Add new key to keyring",
-    "Toggle message reformatting on/off",
+// The name the keyboard editor shows for each reader command, in the
+// order of the command numbers.
+struct CommandName {
+    ReaderCommand command;
+    const char* name;
 };
+constexpr std::array<CommandName, KEY_COMMAND_COUNT> kCommandNames = {{
+    {ReaderCommand::LineUp, "Line up"},
+    {ReaderCommand::LineDown, "Line down"},
+    {ReaderCommand::PageUp, "Page up"},
+    {ReaderCommand::PageDown, "Page down"},
+    {ReaderCommand::TextStart, "To the start of the message"},
+    {ReaderCommand::TextEnd, "To the end of the message"},
+    {ReaderCommand::NextMessage, "Next message"},
+    {ReaderCommand::PreviousMessage, "Previous message"},
+    {ReaderCommand::NextInThread, "See next message in thread"},
+    {ReaderCommand::PreviousInThread, "See previous message in thread"},
+    {ReaderCommand::NextGroup, "Go to next thread"},
+    {ReaderCommand::PreviousGroup, "Go to previous thread"},
+    {ReaderCommand::FirstMessage, "Go to first message"},
+    {ReaderCommand::LastMessage, "Go to last message"},
+    {ReaderCommand::JumpToMessage, "Jump to message #xxxx"},
+    {ReaderCommand::Quit, "Quit"},
+    {ReaderCommand::ReplyToSender, "Reply message"},
+    {ReaderCommand::ReplyInOtherArea, "Reply to another area"},
+    {ReaderCommand::NetmailReply, "Reply to e-mail/netmail"},
+    {ReaderCommand::ReplyToAddressee, "Reply to original sender"},
+    {ReaderCommand::ReplyToAddresseeInOtherArea, "Reply to original sender in another area"},
+    {ReaderCommand::NewMessageInArea, "Enter message"},
+    {ReaderCommand::NewMessageInChosenArea, "Enter message to another area"},
+    {ReaderCommand::ForwardMessage, "Forward message"},
+    {ReaderCommand::SelectInboundTable, "Select inbound translation table"},
+    {ReaderCommand::SelectOutboundTable, "Select outbound translation table"},
+    {ReaderCommand::SaveToFile, "Save message"},
+    {ReaderCommand::TitleScan, "Jump to title scan"},
+    {ReaderCommand::StealTagline, "Steal tagline"},
+    {ReaderCommand::StealAndEditTagline, "Steal and edit tagline"},
+    {ReaderCommand::ToggleHiddenLines, "Display hidden message information"},
+    {ReaderCommand::ZipToReply, "Zip to reply"},
+    {ReaderCommand::OutboundMail, "View and manage outbound mail"},
+    {ReaderCommand::ViewAnsi, "Display ANSI message"},
+    {ReaderCommand::ShowAddressBook, "Show address book (DOESN'T WORK YET!)"},
+    {ReaderCommand::AdoptToAddressBook, "Adopt info to address book (DOESN'T WORK YET!)"},
+    {ReaderCommand::ToggleReplyMark, "Toggle 'Reply' mark"},
+    {ReaderCommand::ToggleSaveMark, "Toggle 'Save' mark"},
+    {ReaderCommand::TogglePrintMark, "Toggle 'Print' mark"},
+    {ReaderCommand::ToggleDeleteMark, "Toggle 'Del' mark"},
+    {ReaderCommand::ToggleRead, "Toggle 'Read' flag"},
+    {ReaderCommand::ToggleReplied, "Toggle 'Replied' flag"},
+    {ReaderCommand::ToggleSaved, "Toggle 'Saved' flag"},
+    {ReaderCommand::TogglePrinted, "Toggle 'Printed' flag"},
+    {ReaderCommand::DosShell, "Jump to OS-shell"},
+    {ReaderCommand::SetupScreens, "Jump to configuration"},
+    {ReaderCommand::OnlineHelp, "Display online help (DOESN'T WORK YET!)"},
+    {ReaderCommand::ToggleRot13, "ROT13 crypting on/off"},
+    {ReaderCommand::KeywordSearch, "Keyword search message"},
+    {ReaderCommand::PgpAddKeys, "PGP: Add new key to keyring"},
+    {ReaderCommand::ToggleReformat, "Toggle message reformatting on/off"},
+}};
+
+constexpr bool commandNamesInOrder() {
+    for (int i = 0; i < KEY_COMMAND_COUNT; ++i)
+        if (commandNumber(kCommandNames[i].command) != i + 1) return false;
+    return true;
+}
+static_assert(commandNamesInOrder());
 
 struct ScanName {
     uint8_t scan;
@@ -142,7 +154,7 @@ std::string keyName(uint8_t key_char, uint8_t key_scan) {
 }
 
 std::string commandName(int command) {
-    if (command >= 1 && command <= KEY_COMMAND_COUNT) return kCommandNames[command - 1];
+    if (isReaderCommand(command)) return kCommandNames[command - 1].name;
     return format("Unknown type %i", command);
 }
 

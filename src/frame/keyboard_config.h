@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/reader_commands.h"
+
 namespace quillon::frame {
 
 // The name the program writes; the reader looks for it whatever the case.
@@ -19,7 +21,7 @@ constexpr const char* KEYBOARD_FILE_NAME = "readmsg.kbd";
 // At most this many records are read from the file.
 constexpr int KEY_BINDING_LIMIT = 512;
 // Reader commands are numbered 1..KEY_COMMAND_COUNT.
-constexpr int KEY_COMMAND_COUNT = 51;
+constexpr int KEY_COMMAND_COUNT = commandNumber(kLastReaderCommand);
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
 

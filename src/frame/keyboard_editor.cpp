@@ -60,7 +60,7 @@ int pickCommand(int current) {
     ui::drawWindow(mid - 30, 5, mid + 30, h - 5, kListBodyAttr, kListBodyAttr);
 
     // An unknown command number starts the list at the first command.
-    int sel = (current >= 1 && current <= KEY_COMMAND_COUNT) ? current : 1;
+    int sel = isReaderCommand(current) ? current : commandNumber(kFirstReaderCommand);
     int first = sel;  // the command on the top row
     auto drawRow = [&](int command) {
         const int r = top_row + command - first;

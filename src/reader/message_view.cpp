@@ -27,6 +27,8 @@ namespace quillon::reader {
 
 namespace {
 
+using frame::ReaderCommand;
+
 constexpr uint8_t kRule = 0xC4;
 constexpr uint8_t kRuleLeft = 0xB4;   // ┤
 constexpr uint8_t kRuleRight = 0xC3;  // ├
@@ -387,8 +389,9 @@ ViewResult MessageView::run() {
     const int page = std::max(1, height() - 7);
     for (;;) {
         ui::KeyPress key = ui::readKeyPress();
-        int cmd = keys_.command(key);
-        if (cmd == 0 && key.extended() && key.scan == ui::scan::kAltJ) cmd = 45;
+        ReaderCommand cmd = keys_.command(key);
+        if (cmd == ReaderCommand::None && key.extended() && key.scan == ui::scan::kAltJ)
+            cmd = ReaderCommand::DosShell;
         int rows = textRows();
         int count = packet_.lines.count;
         int pos = list_.position();
@@ -398,64 +401,64 @@ ViewResult MessageView::run() {
         bool leave = false;
         bool end_reached = false;
         switch (cmd) {
-            case 1:
+            case ReaderCommand::LineUp:
                 if (first_line_ > 0) {
                     --first_line_;
                     drawText();
                 }
                 break;
-            case 2:
+            case ReaderCommand::LineDown:
                 if (first_line_ + rows < count) {
                     ++first_line_;
                     drawText();
                 }
                 break;
-            case 3:
+            case ReaderCommand::PageUp:
                 first_line_ = std::max(0, first_line_ - page);
                 drawText();
                 break;
-            case 4:
+            case ReaderCommand::PageDown:
                 if (first_line_ + rows < count) {
                     first_line_ = std::min(first_line_ + page, count - rows);
                     drawText();
                 }
                 break;
-            case 5:
+            case ReaderCommand::TextStart:
                 first_line_ = 0;
                 drawText();
                 break;
-            case 6:
+            case ReaderCommand::TextEnd:
                 first_line_ = std::max(0, count - rows);
                 drawText();
                 break;
-            case 7:
-            case 8: {
-                int p = step(pos, cmd == 7 ? 1 : -1);
+            case ReaderCommand::NextMessage:
+            case ReaderCommand::PreviousMessage: {
+                int p = step(pos, cmd == ReaderCommand::NextMessage ? 1 : -1);
                 if (p == 0)
                     end_reached = true;
                 else if (!arriveAt(p))
                     return result_;
                 break;
             }
-            case 9:
-            case 10: {
-                int p = cmd == 9 ? replied_by_pos_ : replies_to_pos_;
+            case ReaderCommand::NextInThread:
+            case ReaderCommand::PreviousInThread: {
+                int p = cmd == ReaderCommand::NextInThread ? replied_by_pos_ : replies_to_pos_;
                 if (p > 0 && !arriveAt(p)) return result_;
                 break;
             }
-            case 11:
-            case 12: {
-                int p = cmd == 11 ? list_.nextGroup(pos) : list_.previousGroup(pos);
+            case ReaderCommand::NextGroup:
+            case ReaderCommand::PreviousGroup: {
+                int p = cmd == ReaderCommand::NextGroup ? list_.nextGroup(pos) : list_.previousGroup(pos);
                 if (p != pos && !arriveAt(p)) return result_;
                 break;
             }
-            case 13:
-            case 14: {
-                int p = cmd == 13 ? 1 : list_.count();
+            case ReaderCommand::FirstMessage:
+            case ReaderCommand::LastMessage: {
+                int p = cmd == ReaderCommand::FirstMessage ? 1 : list_.count();
                 if (p != pos && !arriveAt(p)) return result_;
                 break;
             }
-            case 15:
+            case ReaderCommand::JumpToMessage:
                 jumpBox();
                 if (list_.position() != pos) {
                     if (!arriveAt(list_.position())) return result_;
@@ -463,48 +466,75 @@ ViewResult MessageView::run() {
                     drawAll();
                 }
                 break;
-            case 16:
+            case ReaderCommand::Quit:
                 leave = true;
                 break;
-            case 17: readerHooks().reply_to_sender(); reload = true; break;
-            case 18: readerHooks().reply_in_other_area(false); reload = true; break;
-            case 19: readerHooks().netmail_reply(); reload = true; break;
-            case 20: readerHooks().reply_to_addressee(); reload = true; break;
-            case 21: readerHooks().reply_in_other_area(true); reload = true; break;
-            case 22: {
+            case ReaderCommand::ReplyToSender:
+                readerHooks().reply_to_sender();
+                reload = true;
+                break;
+            case ReaderCommand::ReplyInOtherArea:
+                readerHooks().reply_in_other_area(false);
+                reload = true;
+                break;
+            case ReaderCommand::NetmailReply:
+                readerHooks().netmail_reply();
+                reload = true;
+                break;
+            case ReaderCommand::ReplyToAddressee:
+                readerHooks().reply_to_addressee();
+                reload = true;
+                break;
+            case ReaderCommand::ReplyToAddresseeInOtherArea:
+                readerHooks().reply_in_other_area(true);
+                reload = true;
+                break;
+            case ReaderCommand::NewMessageInArea: {
                 int area = list_.gathered() ? list_.currentEntry().area : list_.area();
                 readerHooks().new_message_in_area(area);
                 reload = true;
                 break;
             }
-            case 23: readerHooks().new_message_in_chosen_area(); reload = true; break;
-            case 24: readerHooks().forward_message(); reload = true; break;
-            case 25:
-            case 26:
-                if (cmd == 25)
+            case ReaderCommand::NewMessageInChosenArea:
+                readerHooks().new_message_in_chosen_area();
+                reload = true;
+                break;
+            case ReaderCommand::ForwardMessage:
+                readerHooks().forward_message();
+                reload = true;
+                break;
+            case ReaderCommand::SelectInboundTable:
+            case ReaderCommand::SelectOutboundTable:
+                if (cmd == ReaderCommand::SelectInboundTable)
                     readerHooks().select_inbound_table();
                 else
                     readerHooks().select_outbound_table();
                 reload = true;
                 keep_table = true;
                 break;
-            case 27: readerHooks().save_to_file(); reload = true; break;
-            case 28:
-                return ViewResult::TitleScan;
-            case 29:
-            case 30:
-                readerHooks().adopt_tagline(cmd == 30);
+            case ReaderCommand::SaveToFile:
+                readerHooks().save_to_file();
                 reload = true;
                 break;
-            case 31:
+            case ReaderCommand::TitleScan:
+                return ViewResult::TitleScan;
+            case ReaderCommand::StealTagline:
+            case ReaderCommand::StealAndEditTagline:
+                readerHooks().adopt_tagline(cmd == ReaderCommand::StealAndEditTagline);
+                reload = true;
+                break;
+            case ReaderCommand::ToggleHiddenLines:
                 renderOptions().show_kludges = !renderOptions().show_kludges;
                 reload = true;
                 break;
-            case 32:
+            case ReaderCommand::ZipToReply:
                 if (readerHooks().show_own_reply()) reload = true;
                 break;
-            case 33: readerHooks().outbound_mail(); reload = true; break;
-            case 34: {
+            case ReaderCommand::OutboundMail:
+                readerHooks().outbound_mail();
+                reload = true;
+                break;
+            case ReaderCommand::ViewAnsi: {
                 std::string dir = quillon::fieldText(frame::config().work_dir);
                 if (dir.empty()) dir = ".";
                 std::string path = packet_.extractText(dir);
@@ -516,11 +546,20 @@ ViewResult MessageView::run() {
                 keep_table = true;
                 break;
             }
-            case 36: readerHooks().address_book(); reload = true; break;
-            case 37: toggle(msgbase::ST_MARK_REPLY); break;
-            case 38: toggle(msgbase::ST_MARK_SAVE); break;
-            case 39: toggle(msgbase::ST_MARK_PRINT); break;
-            case 40: {
+            case ReaderCommand::AdoptToAddressBook:
+                readerHooks().address_book();
+                reload = true;
+                break;
+            case ReaderCommand::ToggleReplyMark:
+                toggle(msgbase::ST_MARK_REPLY);
+                break;
+            case ReaderCommand::ToggleSaveMark:
+                toggle(msgbase::ST_MARK_SAVE);
+                break;
+            case ReaderCommand::TogglePrintMark:
+                toggle(msgbase::ST_MARK_PRINT);
+                break;
+            case ReaderCommand::ToggleDeleteMark: {
                 toggle(msgbase::ST_MARK_DELETE);
                 int p = step(pos, 1);
                 if (p == 0)
@@ -529,26 +568,34 @@ ViewResult MessageView::run() {
                     return result_;
                 break;
             }
-            case 41: toggle(msgbase::ST_READ); break;
-            case 42: toggle(msgbase::ST_REPLIED); break;
-            case 43: toggle(msgbase::ST_SAVED); break;
-            case 44: toggle(msgbase::ST_PRINTED); break;
-            case 45:
+            case ReaderCommand::ToggleRead:
+                toggle(msgbase::ST_READ);
+                break;
+            case ReaderCommand::ToggleReplied:
+                toggle(msgbase::ST_REPLIED);
+                break;
+            case ReaderCommand::ToggleSaved:
+                toggle(msgbase::ST_SAVED);
+                break;
+            case ReaderCommand::TogglePrinted:
+                toggle(msgbase::ST_PRINTED);
+                break;
+            case ReaderCommand::DosShell:
                 ui::runShell();
                 drawAll();
                 break;
-            case 46:
+            case ReaderCommand::SetupScreens:
                 readerHooks().setup_screens();
                 packet_.info.text_width = msgbase::computeTextWidth(
                     width(), frame::config().left_margin, frame::config().right_margin);
                 compose::loadPreferenceTables();
                 reload = true;
                 break;
-            case 48:
+            case ReaderCommand::ToggleRot13:
                 renderOptions().rot13 = !renderOptions().rot13;
                 drawText();
                 break;
-            case 49: {
+            case ReaderCommand::KeywordSearch: {
                 bool was_active = readerSearch().active;
                 bool found = readerHooks().search_filter(list_.messageAt(pos), list_.gathered());
                 if (found) {
@@ -565,13 +612,16 @@ ViewResult MessageView::run() {
                 }
                 break;
             }
-            case 50: readerHooks().pgp_add_keys(); reload = true; break;
-            case 51:
+            case ReaderCommand::PgpAddKeys:
+                readerHooks().pgp_add_keys();
+                reload = true;
+                break;
+            case ReaderCommand::ToggleReformat:
                 setReformatMode(reformatMode() != 0 ? 0 : run_.entry_reformat);
                 reload = true;
                 break;
             default:
-                break;  // 35, 47, unknown codes and unbound keys
+                break;  // ShowAddressBook, OnlineHelp, unknown codes and unbound keys
         }
         if (reload) {
             redo = show(false, !keep_table);

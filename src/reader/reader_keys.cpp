@@ -18,9 +18,9 @@ std::optional<KeyTable> KeyTable::load() {
     return table;
 }
 
-int KeyTable::command(const ui::KeyPress& key) const {
-    return frame::commandForKey(bindings_, static_cast<uint8_t>(key.ch),
-                                static_cast<uint8_t>(key.scan));
+frame::ReaderCommand KeyTable::command(const ui::KeyPress& key) const {
+    return static_cast<frame::ReaderCommand>(frame::commandForKey(bindings_, static_cast<uint8_t>(key.ch),
+                                                                  static_cast<uint8_t>(key.scan)));
 }
 
 }  // namespace quillon::reader

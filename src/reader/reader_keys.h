@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frame/keyboard_config.h"
+#include "frame/reader_commands.h"
 #include "ui/screen.h"
 
 namespace quillon::reader {
@@ -22,8 +23,9 @@ public:
 
     // The command of a key: for an extended key the entry with character 0
     // and that scan code; otherwise the first entry whose character equals
-    // the key ignoring case. 0 when no entry matches.
-    int command(const ui::KeyPress& key) const;
+    // the key ignoring case. None when no entry matches. A number that
+    // names no command comes back as it is.
+    frame::ReaderCommand command(const ui::KeyPress& key) const;
 
     const std::vector<frame::KeyBinding>& bindings() const { return bindings_; }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "frame/keyboard_config.h"
+#include "frame/reader_commands.h"
 #include "support/test_paths.h"
 
 namespace quillon::frame {
@@ -55,18 +56,37 @@ TEST(ShippedBindings, KeysAReaderExpects) {
     const std::vector<KeyBinding> b = shipped();
     struct Case {
         uint8_t ch, scan;
-        int command;
+        ReaderCommand command;
     };
     const std::vector<Case> cases = {
-        {0, 0x48, 1},  {0, 0x50, 2},  {0, 0x49, 3},  {0, 0x51, 4},  {0, 0x47, 5},
-        {0, 0x4F, 6},  {0, 0x4D, 7},  {13, 0, 7},    {0, 0x4B, 8},  {27, 0, 16},
-        {'r', 0, 17},  {'R', 0, 17},  {0, 0x24, 45}, {0, 0x53, 40}, {'*', 0, 41},
-        {'~', 0, 42},  {18, 0, 37},   {19, 0, 38},   {16, 0, 39},   {9, 0, 11},
-        {0, 0x0F, 12}, {'e', 0, 22},  {'d', 0, 34},  {' ', 0, 4},
+        {0, 0x48, ReaderCommand::LineUp},
+        {0, 0x50, ReaderCommand::LineDown},
+        {0, 0x49, ReaderCommand::PageUp},
+        {0, 0x51, ReaderCommand::PageDown},
+        {0, 0x47, ReaderCommand::TextStart},
+        {0, 0x4F, ReaderCommand::TextEnd},
+        {0, 0x4D, ReaderCommand::NextMessage},
+        {13, 0, ReaderCommand::NextMessage},
+        {0, 0x4B, ReaderCommand::PreviousMessage},
+        {27, 0, ReaderCommand::Quit},
+        {'r', 0, ReaderCommand::ReplyToSender},
+        {'R', 0, ReaderCommand::ReplyToSender},
+        {0, 0x24, ReaderCommand::DosShell},
+        {0, 0x53, ReaderCommand::ToggleDeleteMark},
+        {'*', 0, ReaderCommand::ToggleRead},
+        {'~', 0, ReaderCommand::ToggleReplied},
+        {18, 0, ReaderCommand::ToggleReplyMark},
+        {19, 0, ReaderCommand::ToggleSaveMark},
+        {16, 0, ReaderCommand::TogglePrintMark},
+        {9, 0, ReaderCommand::NextGroup},
+        {0, 0x0F, ReaderCommand::PreviousGroup},
+        {'e', 0, ReaderCommand::NewMessageInArea},
+        {'d', 0, ReaderCommand::ViewAnsi},
+        {' ', 0, ReaderCommand::PageDown},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(keyName(c.ch, c.scan));
-        EXPECT_EQ(commandForKey(b, c.ch, c.scan), c.command);
+        EXPECT_EQ(commandForKey(b, c.ch, c.scan), commandNumber(c.command));
     }
 }
 

@@ -111,7 +111,7 @@ TEST(KeyTable, LookupRules) {
         ui::KeyPress k;
         k.ch = c.ch;
         k.scan = c.scan;
-        EXPECT_EQ(t.command(k), c.command);
+        EXPECT_EQ(frame::commandNumber(t.command(k)), c.command);
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "compose/translation_tables.h"
 #include "frame/preferences.h"
+#include "frame/reader_commands.h"
 #include "msgbase/status_file.h"
 #include "platform/fixed_text.h"
 #include "platform/headless_console.h"
@@ -482,9 +483,10 @@ TEST(ReaderHooksTest, TableCommandsOpenTheTableListOnTheActiveTables) {
         bench.setTitleScan(false);
         bench.builder.area("1", "LOCAL", "Local chat").message("Ann", "John Doe", "hello", "quiet words\r");
         bench.open();
-        // Commands 25 and 26 on keys 1 and 2.
+        // The table choices on keys 1 and 2.
         std::string kbd = testing::readFile(bench.dir / "READMSG.KBD");
-        kbd += std::string("1\0\x19", 3) + std::string("2\0\x1a", 3);
+        kbd += std::string{'1', '\0', static_cast<char>(frame::ReaderCommand::SelectInboundTable)} +
+               std::string{'2', '\0', static_cast<char>(frame::ReaderCommand::SelectOutboundTable)};
         testing::writeFile(bench.dir / "READMSG.KBD", kbd);
         // One table in the start directory: lower-case letters to capitals.
         compose::TranslationTableRecord upper{};

@@ -4,6 +4,7 @@
 
 #include "compose/translation_tables.h"
 #include "frame/config_record.h"
+#include "frame/reader_commands.h"
 #include "platform/data_files.h"
 #include "platform/fixed_text.h"
 #include "reader/reader_hooks.h"
@@ -16,24 +17,53 @@ namespace quillon::testing {
 
 namespace {
 
+// The test key bindings: the arrows, plain letters for the rest.
 std::string keyFileBytes() {
+    using frame::ReaderCommand;
     struct B {
-        uint8_t ch, scan, cmd;
+        uint8_t ch, scan;
+        ReaderCommand command;
     };
     const B bindings[] = {
-        {0, 0x48, 1},  {0, 0x50, 2},  {0, 0x49, 3},  {0, 0x51, 4},  {0, 0x47, 5},
-        {0, 0x4F, 6},  {'n', 0, 7},   {'p', 0, 8},   {']', 0, 9},   {'[', 0, 10},
-        {'g', 0, 11},  {'h', 0, 12},  {'<', 0, 13},  {'>', 0, 14},  {'j', 0, 15},
-        {'q', 0, 16},  {'t', 0, 28},  {'k', 0, 31},  {'a', 0, 34},  {'z', 0, 35},
-        {'x', 0, 36},  {'r', 0, 37},  {'s', 0, 38},  {'i', 0, 39},  {'d', 0, 40},
-        {'*', 0, 41},  {'~', 0, 42},  {'v', 0, 43},  {'w', 0, 44},  {'o', 0, 48},
-        {'/', 0, 49},  {'f', 0, 51},  {27, 0, 16},
+        {0, 0x48, ReaderCommand::LineUp},
+        {0, 0x50, ReaderCommand::LineDown},
+        {0, 0x49, ReaderCommand::PageUp},
+        {0, 0x51, ReaderCommand::PageDown},
+        {0, 0x47, ReaderCommand::TextStart},
+        {0, 0x4F, ReaderCommand::TextEnd},
+        {'n', 0, ReaderCommand::NextMessage},
+        {'p', 0, ReaderCommand::PreviousMessage},
+        {']', 0, ReaderCommand::NextInThread},
+        {'[', 0, ReaderCommand::PreviousInThread},
+        {'g', 0, ReaderCommand::NextGroup},
+        {'h', 0, ReaderCommand::PreviousGroup},
+        {'<', 0, ReaderCommand::FirstMessage},
+        {'>', 0, ReaderCommand::LastMessage},
+        {'j', 0, ReaderCommand::JumpToMessage},
+        {'q', 0, ReaderCommand::Quit},
+        {'t', 0, ReaderCommand::TitleScan},
+        {'k', 0, ReaderCommand::ToggleHiddenLines},
+        {'a', 0, ReaderCommand::ViewAnsi},
+        {'z', 0, ReaderCommand::ShowAddressBook},
+        {'x', 0, ReaderCommand::AdoptToAddressBook},
+        {'r', 0, ReaderCommand::ToggleReplyMark},
+        {'s', 0, ReaderCommand::ToggleSaveMark},
+        {'i', 0, ReaderCommand::TogglePrintMark},
+        {'d', 0, ReaderCommand::ToggleDeleteMark},
+        {'*', 0, ReaderCommand::ToggleRead},
+        {'~', 0, ReaderCommand::ToggleReplied},
+        {'v', 0, ReaderCommand::ToggleSaved},
+        {'w', 0, ReaderCommand::TogglePrinted},
+        {'o', 0, ReaderCommand::ToggleRot13},
+        {'/', 0, ReaderCommand::KeywordSearch},
+        {'f', 0, ReaderCommand::ToggleReformat},
+        {27, 0, ReaderCommand::Quit},
     };
     std::string bytes;
     for (const B& b : bindings) {
         bytes.push_back(static_cast<char>(b.ch));
         bytes.push_back(static_cast<char>(b.scan));
-        bytes.push_back(static_cast<char>(b.cmd));
+        bytes.push_back(static_cast<char>(b.command));
     }
     return bytes;
 }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "frame/keyboard_config.h"
+#include "frame/reader_commands.h"
 
 using quillon::frame::KeyBinding;
 
@@ -54,7 +55,7 @@ int make(const std::string& in_path, const std::string& out_path) {
             if (!std::isdigit(static_cast<unsigned char>(c)))
                 return fail(in_path, line_no, "not a command number: " + number);
         const int command = std::stoi(number);
-        if (command < 1 || command > quillon::frame::KEY_COMMAND_COUNT)
+        if (!quillon::frame::isReaderCommand(command))
             return fail(in_path, line_no, "no such command: " + number);
         if (!(words >> name)) return fail(in_path, line_no, "no key for command " + number);
         std::optional<KeyBinding> key = quillon::frame::parseKeyName(name);
