@@ -3,12 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
 
-#include "frame/language_file.h"
+#include "support/demo_home.h"
 #include "support/test_paths.h"
 #include "support/tmux_session.h"
 
@@ -16,26 +15,17 @@ namespace quillon::frame {
 namespace {
 
 using quillon::testing::TempDir;
+using quillon::testing::withoutHotkeyMark;
 using quillon::testing::TmuxSession;
 using quillon::testing::shellWord;
-
-std::string withoutHotkeyMarks(std::string s) {
-    s.erase(std::remove(s.begin(), s.end(), '~'), s.end());
-    return s;
-}
 
 TEST(TerminalSession, StartShellAndQuitLeaveACleanTerminal) {
     if (!quillon::testing::tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
     const auto program = quillon::testing::binaryDir() / "quillon";
     ASSERT_TRUE(std::filesystem::exists(program));
     TempDir home;
-    const std::string make_home = (quillon::testing::sourceDir() / "scripts" / "make-demo-home").string();
-    ASSERT_EQ(std::system((make_home + " " + shellWord(quillon::testing::binaryDir().string()) + " " +
-                           shellWord(home.path().string()) + " >/dev/null")
-                              .c_str()),
-              0);
-    const auto strings =
-        parseLanguageText(quillon::testing::readFile(home / "LANGUAGE.DAT"));
+    ASSERT_TRUE(quillon::testing::makeDemoHome(home.path()));
+    const auto strings = quillon::testing::demoLanguage(home.path());
     ASSERT_EQ(strings.size(), 275u);
     const std::string menu_title = strings[0];
     const std::string quit_title = strings[5];
@@ -58,7 +48,7 @@ TEST(TerminalSession, StartShellAndQuitLeaveACleanTerminal) {
     ASSERT_TRUE(tmux.waitFor(menu_title)) << tmux.capture();
     const std::string menu_screen = tmux.capture();
     for (int i = 1; i <= 4; ++i)
-        EXPECT_NE(menu_screen.find(withoutHotkeyMarks(strings[i])), std::string::npos) << i;
+        EXPECT_NE(menu_screen.find(withoutHotkeyMark(strings[i])), std::string::npos) << i;
 
     // Alt-J: the shell, then "exit" brings the same screen back.
     tmux.keys("M-j");

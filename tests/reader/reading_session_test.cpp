@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "frame/language_file.h"
 #include "frame/preferences.h"
 #include "support/bluewave_builder.h"
+#include "support/demo_home.h"
 #include "support/test_paths.h"
 #include "support/tmux_session.h"
 
@@ -58,12 +58,8 @@ protected:
         if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
         program_ = binaryDir() / "tools" / "quillon-readpkt";
         ASSERT_TRUE(fs::exists(program_)) << program_;
-        const std::string make_home = (sourceDir() / "scripts" / "make-demo-home").string();
-        ASSERT_EQ(std::system((make_home + " " + shellWord(binaryDir().string()) + " " +
-                               shellWord(home_.path().string()) + " >/dev/null")
-                                  .c_str()),
-                  0);
-        strings_ = frame::parseLanguageText(readFile(home_ / "LANGUAGE.DAT"));
+        ASSERT_TRUE(makeDemoHome(home_.path()));
+        strings_ = demoLanguage(home_.path());
         ASSERT_EQ(strings_.size(), 275u);
     }
 
