@@ -15,7 +15,8 @@ struct FrameState {
     uint8_t start_char_height = 16;
     uint8_t start_cursor_start = 14;
     uint8_t start_cursor_end = 15;
-    std::string command_line_packet;  // empty when none was given
+    std::string command_line_packet;      // empty when none was given
+    std::string command_line_packet_dir;  // its directory; empty for a bare name
     int main_menu_selection = 1;      // 1..4, kept between visits
 };
 

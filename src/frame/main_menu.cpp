@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "frame/command_line.h"
 #include "frame/config_record.h"
 #include "frame/frame_state.h"
 #include "platform/dos_files.h"
@@ -61,11 +62,11 @@ Menu drawMainMenu() {
     return menu;
 }
 
-// A packet named on the command line that is not in the message packet
-// directory: says so for a few seconds.
+// A packet named on the command line that is not in its directory (the
+// message packet directory for a bare name): says so for a few seconds.
 bool commandLinePacketExists() {
     const std::string& name = frameState().command_line_packet;
-    const std::string dir = fieldText(config().packet_dir);
+    const std::string dir = commandLinePacketDirectory();
     if (!platform::findCaseless(dir, name).empty()) return true;
     const int half = screen().screen_width() / 2;
     const int w = std::max(static_cast<int>(lang(214).size()) / 2, static_cast<int>(name.size()));

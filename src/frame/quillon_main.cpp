@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/command_line.h"
 #include "frame/startup.h"
 #include "packets/packet_list.h"
 #include "packets/packet_open.h"
@@ -15,6 +16,11 @@
 
 int main(int argc, char** argv) {
     using namespace quillon;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (auto text = frame::unixOptionText(args)) {
+        std::fputs(text->c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     std::string error;
     auto terminal = platform::TerminalConsole::open({}, &error);
     if (!terminal) {
@@ -28,7 +34,6 @@ int main(int argc, char** argv) {
     packets::installPacketOpening();
     reader::installNewMessageInChosenArea();
     reader::installTextRenderer();
-    std::vector<std::string> args(argv + 1, argv + argc);
     int status = frame::runQuillon(args);
     platform::console().shutdown();
     return status;

@@ -74,6 +74,7 @@ bool startUp(const std::vector<std::string>& args, bool show_banner) {
     st.config_file_name = cl.config_file_name;
     st.keep_video_mode = cl.keep_video_mode;
     st.command_line_packet = cl.command_line_packet;
+    st.command_line_packet_dir = cl.command_line_packet_dir;
     if (cl.show_help) {
         showCommandLineHelp();
         return false;

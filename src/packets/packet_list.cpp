@@ -5,6 +5,7 @@
 #include <ctime>
 #include <new>
 
+#include "frame/command_line.h"
 #include "frame/config_record.h"
 #include "frame/language_file.h"
 #include "frame/main_menu.h"
@@ -295,7 +296,7 @@ void runPacketList(const std::string& command_line_packet) {
     if (!command_line_packet.empty()) {
         PacketSelection& sel = packetSelection();
         sel = PacketSelection{};
-        sel.browse_dir = browsePath(packet_dir);
+        sel.browse_dir = browsePath(frame::commandLinePacketDirectory());
         sel.file_name = command_line_packet;
         sel.identifier = identifierFromFileName(command_line_packet);
         openSelectedPacket();
