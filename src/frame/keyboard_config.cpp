@@ -209,6 +209,31 @@ bool saveKeyBindings(const std::string& path, const std::vector<KeyBinding>& bin
 
 std::string findKeyboardFile() { return platform::findDataFile("READMSG.KBD"); }
 
+bool leavesMessageView(const std::vector<KeyBinding>& bindings) {
+    constexpr uint8_t kQuit = 16;
+    constexpr uint8_t kTitleScan = 28;
+    return std::any_of(bindings.begin(), bindings.end(),
+                       [](const KeyBinding& b) { return b.command == kQuit || b.command == kTitleScan; });
+}
+
+ReaderBindings loadReaderBindings() {
+    ReaderBindings result;
+    auto usable = [](const std::string& path) -> std::optional<std::vector<KeyBinding>> {
+        auto bindings = loadKeyBindings(path);
+        if (bindings && leavesMessageView(*bindings)) return bindings;
+        return std::nullopt;
+    };
+    const std::string own = platform::findCaseless(platform::startDirectory(), "READMSG.KBD");
+    if (!own.empty()) {
+        result.bindings = usable(own);
+        if (result.bindings) return result;
+        result.start_file_unusable = true;
+    }
+    const std::string shipped = platform::findCaseless(platform::installedDataDirectory(), "READMSG.KBD");
+    if (!shipped.empty()) result.bindings = usable(shipped);
+    return result;
+}
+
 int commandForKey(const std::vector<KeyBinding>& bindings, uint8_t key_char, uint8_t key_scan) {
     for (const KeyBinding& b : bindings) {
         if (key_char == 0) {

@@ -68,6 +68,21 @@ bool saveKeyBindings(const std::string& path, const std::vector<KeyBinding>& bin
 // "" when there is none.
 std::string findKeyboardFile();
 
+// True when one of the bindings leaves the message view ("Quit" or
+// "Jump to title scan"): with none the view could never be left.
+bool leavesMessageView(const std::vector<KeyBinding>& bindings);
+
+// The bindings the message view uses: those of "READMSG.KBD" in the start
+// directory when that file can be read and leaves the view; otherwise
+// (no such file, an empty one, or one without a way out) those of the
+// shipped file in the installed data directory, on the same condition.
+struct ReaderBindings {
+    std::optional<std::vector<KeyBinding>> bindings;  // nullopt: no usable file
+    // The start directory holds a file that could not be used.
+    bool start_file_unusable = false;
+};
+ReaderBindings loadReaderBindings();
+
 // The command bound to a key, 0 when none. An extended key (key_char 0)
 // matches the record with character 0 and that scan code; an ordinary key
 // matches the first record whose character is the key's, ignoring case.

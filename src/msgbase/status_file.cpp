@@ -119,8 +119,13 @@ bool StatusFile::flush() {
 
 int StatusFile::countUnread(uint64_t first, uint32_t count) {
     int unread = 0;
-    for (uint64_t k = first + 1; k <= first + count; ++k) {
-        if ((k < first_ || k > last_) && !fill(k)) break;
+    const uint64_t last = first + count;
+    for (uint64_t k = first + 1; k <= last; ++k) {
+        if ((k < first_ || k > last_) && !fill(k)) {
+            // Past the end of the file every word reads as 0: unread.
+            unread += static_cast<int>(last - k + 1);
+            break;
+        }
         if (!(window_[k - first_] & ST_READ)) ++unread;
     }
     return unread;

@@ -47,8 +47,8 @@ public:
     bool write(uint64_t k, uint16_t word);
     // Closes and reopens the file so that everything written is on disk.
     bool flush();
-    // Words first+1 .. first+count without ST_READ; the count ends at the
-    // end of the file.
+    // Words first+1 .. first+count without ST_READ; words past the end of
+    // the file read as 0 and count as unread.
     int countUnread(uint64_t first, uint32_t count);
 
     // How the window stands (for tests and diagnostics).

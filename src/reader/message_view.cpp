@@ -650,16 +650,18 @@ ViewResult MessageView::run() {
 }  // namespace
 
 ViewResult runMessageView(ReaderList& list, ReaderRun& run) {
-    std::optional<KeyTable> keys = KeyTable::load();
-    if (!keys) {
+    KeyTable::Loaded keys = KeyTable::load();
+    // A file that cannot be used counts as missing: the box tells the user,
+    // and the shipped bindings take its place when there are any.
+    if (!keys.table || keys.start_file_unusable) {
         ui::MessageBox box;
         box.title = "Error!";
         box.lines = {"Keyboard configuration file \"READMSG.KBD\" not found!",
                      "Create it from Quillon's setup!"};
         ui::noticeBox(box, 10);
-        return ViewResult::TitleScan;
     }
-    MessageView view(list, run, std::move(*keys));
+    if (!keys.table) return ViewResult::TitleScan;
+    MessageView view(list, run, std::move(*keys.table));
     return view.run();
 }
 

@@ -8,14 +8,15 @@ KeyTable KeyTable::fromBytes(const std::string& bytes) {
     return table;
 }
 
-std::optional<KeyTable> KeyTable::load() {
-    std::string path = frame::findKeyboardFile();
-    if (path.empty()) return std::nullopt;
-    std::optional<std::vector<frame::KeyBinding>> bindings = frame::loadKeyBindings(path);
-    if (!bindings) return std::nullopt;
-    KeyTable table;
-    table.bindings_ = std::move(*bindings);
-    return table;
+KeyTable::Loaded KeyTable::load() {
+    frame::ReaderBindings found = frame::loadReaderBindings();
+    Loaded loaded;
+    loaded.start_file_unusable = found.start_file_unusable;
+    if (found.bindings) {
+        loaded.table.emplace();
+        loaded.table->bindings_ = std::move(*found.bindings);
+    }
+    return loaded;
 }
 
 frame::ReaderCommand KeyTable::command(const ui::KeyPress& key) const {

@@ -17,9 +17,12 @@ class KeyTable {
 public:
     // Takes the whole records of the bytes of a key file.
     static KeyTable fromBytes(const std::string& bytes);
-    // Reads "READMSG.KBD" where the data files are found; nothing when it
-    // cannot be opened.
-    static std::optional<KeyTable> load();
+    // The table of frame::loadReaderBindings: the start directory's
+    // "READMSG.KBD", or the shipped one when that file is missing, cannot
+    // be read or gives no way out of the view. No table when neither can
+    // be used.
+    struct Loaded;
+    static Loaded load();
 
     // The command of a key: for an extended key the entry with character 0
     // and that scan code; otherwise the first entry whose character equals
@@ -31,6 +34,12 @@ public:
 
 private:
     std::vector<frame::KeyBinding> bindings_;
+};
+
+struct KeyTable::Loaded {
+    std::optional<KeyTable> table;
+    // The start directory's file was passed over.
+    bool start_file_unusable = false;
 };
 
 }  // namespace quillon::reader

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -341,6 +343,55 @@ TEST(KeyLookup, FileFoundInTheStartDirectoryFirst) {
     auto loaded = loadKeyBindings(findKeyboardFile());
     ASSERT_TRUE(loaded.has_value());
     EXPECT_EQ((*loaded)[0].command, 2);
+
+    platform::setInstalledDataDirectory("");
+    platform::setStartDirectory(platform::currentDirectory());
+}
+
+// The message view takes the start directory's file only when a binding
+// leaves the view (Quit 16 or title scan 28); otherwise the shipped one.
+TEST(KeyLookup, ReaderBindingsPassOverAFileWithoutAWayOut) {
+    TempDir start, data;
+    platform::setStartDirectory(start.path().string());
+    platform::setInstalledDataDirectory(data.path().string());
+    const std::string shipped = rec(0, 0x48, 1) + rec(27, 0, 16);
+    struct Case {
+        const char* name;
+        std::optional<std::string> own;  // nullopt: no file
+        bool shipped_exists;
+        int first_command;  // of the bindings taken; 0 for none
+        bool own_unusable;
+    };
+    const Case cases[] = {
+        {"own file with Quit", rec(0, 0x50, 2) + rec('q', 0, 16), true, 2, false},
+        {"own file with title scan", rec('t', 0, 28), true, 28, false},
+        {"no own file", std::nullopt, true, 1, false},
+        {"empty own file", std::string(), true, 1, true},
+        {"a partial record", std::string("q\0", 2), true, 1, true},
+        {"no binding leaves", rec(0, 0x50, 2) + rec('q', 0, 17), true, 1, true},
+        {"empty own file, no shipped one", std::string(), false, 0, true},
+        {"nothing at all", std::nullopt, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(start / "READMSG.KBD");
+        std::filesystem::remove(data / "readmsg.kbd");
+        if (c.own) writeFile(start / "READMSG.KBD", *c.own);
+        if (c.shipped_exists) writeFile(data / "readmsg.kbd", shipped);
+        const ReaderBindings got = loadReaderBindings();
+        EXPECT_EQ(got.start_file_unusable, c.own_unusable);
+        if (c.first_command == 0) {
+            EXPECT_FALSE(got.bindings.has_value());
+        } else {
+            ASSERT_TRUE(got.bindings.has_value());
+            ASSERT_FALSE(got.bindings->empty());
+            EXPECT_EQ(got.bindings->front().command, c.first_command);
+        }
+    }
+    // A shipped file without a way out is no use either.
+    std::filesystem::remove(start / "READMSG.KBD");
+    writeFile(data / "readmsg.kbd", rec(0, 0x48, 1));
+    EXPECT_FALSE(loadReaderBindings().bindings.has_value());
 
     platform::setInstalledDataDirectory("");
     platform::setStartDirectory(platform::currentDirectory());

@@ -180,7 +180,10 @@ TEST_F(StatusFileTest, ShortStatusFile) {
     EXPECT_EQ(p.readStatus(1), ST_PERSONAL);
     EXPECT_EQ(p.readStatus(3), 0);
     EXPECT_EQ(p.readStatus(6), 0);
-    EXPECT_EQ(p.unreadCount(p.areaRecord(1)), 2);  // the count ends at the end of the file
+    // Words 3 to 6 lie past the end: they read as 0, so they count as unread.
+    EXPECT_EQ(p.unreadCount(p.areaRecord(1)), 6);
+    ASSERT_TRUE(p.writeStatus(1, ST_READ));
+    EXPECT_EQ(p.unreadCount(p.areaRecord(1)), 5);
     ASSERT_TRUE(p.writeStatus(5, ST_READ));
     EXPECT_EQ(fs::file_size(xti()), 10u);
     EXPECT_EQ(p.readStatus(5), ST_READ);
@@ -249,7 +252,7 @@ TEST_F(StatusFileTest, EmptyStatusFileReadsAsUnread) {
     MailPacket& p = reopen();
     ASSERT_TRUE(p.selectArea(p.areaRecord(1)));
     EXPECT_EQ(p.readStatus(1), 0);
-    EXPECT_EQ(p.unreadCount(p.areaRecord(1)), 0);
+    EXPECT_EQ(p.unreadCount(p.areaRecord(1)), 1);
     ASSERT_TRUE(p.writeStatus(1, ST_MARK_PRINT));
     EXPECT_EQ(p.readStatus(1), ST_MARK_PRINT);
 }
@@ -268,7 +271,8 @@ TEST(StatusFileAlone, ReadsAndWritesWords) {
     EXPECT_EQ(s.read(4), 0);
     EXPECT_EQ(s.read(0), 0);
     EXPECT_EQ(s.countUnread(0, 3), 2);
-    EXPECT_EQ(s.countUnread(1, 10), 2);
+    EXPECT_EQ(s.countUnread(1, 10), 10);  // words 2 and 3, and 8 past the end
+    EXPECT_EQ(s.countUnread(3, 2), 2);    // both past the end
     ASSERT_TRUE(s.write(2, 0x1234));
     ASSERT_TRUE(s.flush());
     EXPECT_EQ(s.read(2), 0x1234);

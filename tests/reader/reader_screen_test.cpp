@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "frame/preferences.h"
 #include "frame/reader_commands.h"
 #include "msgbase/status_file.h"
+#include "platform/data_files.h"
 #include "platform/fixed_text.h"
 #include "platform/headless_console.h"
 #include "reader/reader_hooks.h"
@@ -370,6 +372,62 @@ TEST(ReaderKeys, MissingKeyFileShowsTheBoxAndFallsBackToTheTitleScan) {
             box_seen = true;
     }
     EXPECT_TRUE(box_seen);
+}
+
+// A key file that gives no way out of the message view counts as missing:
+// the box tells the user, and the shipped bindings (here: "s" toggles the
+// Save mark, "q" quits) are used instead.
+TEST(ReaderKeys, KeyFileWithoutAWayOutGivesTheBoxAndTheShippedBindings) {
+    struct Case {
+        const char* name;
+        std::string own_file;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"a partial record only", std::string("q\0", 2)},
+        {"no binding leaves the view", std::string("s\0\x02", 3) + std::string("q\0\x01", 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReaderBench bench;
+        bench.setTitleScan(false);
+        bench.builder.area("1", "LOCAL", "Local chat").message("Ann", "All", "One", "1\r");
+        bench.open();
+        testing::writeFile(bench.dir / "READMSG.KBD", c.own_file);
+        std::filesystem::create_directories(bench.dir / "shipped");
+        testing::writeFile(bench.dir / "shipped" / "readmsg.kbd",
+                           std::string("s\0\x26", 3) + std::string("q\0\x10", 3));
+        platform::setInstalledDataDirectory((bench.dir / "shipped").string());
+        auto& rec = testing::resetRecordingScreen();
+        testing::setReaderLanguage();
+        rec.pause(12000).type("sq");
+        runReader();
+        bool box_seen = false;
+        for (const std::string& shot : rec.shots)
+            if (shot.find("Keyboard configuration file \"READMSG.KBD\" not found!") != std::string::npos &&
+                shot.find("Error!") != std::string::npos)
+                box_seen = true;
+        EXPECT_TRUE(box_seen);
+        EXPECT_EQ(bench.status(1, 1), msgbase::ST_READ | msgbase::ST_MARK_SAVE);
+    }
+}
+
+// Without a usable shipped file either, the box is shown and the reader
+// stays in the title scan, as for a missing file.
+TEST(ReaderKeys, UnusableKeyFileAndNoShippedOneFallBackToTheTitleScan) {
+    ReaderBench bench;
+    bench.setTitleScan(false);
+    bench.builder.area("1", "LOCAL", "Local chat").message("Ann", "All", "One", "1\r");
+    bench.open();
+    testing::writeFile(bench.dir / "READMSG.KBD", "");
+    auto& rec = testing::resetRecordingScreen();
+    testing::setReaderLanguage();
+    int scan_shots = 0;
+    readerHooks().new_message_in_area = [&](int) { ++scan_shots; };
+    rec.pause(12000).type("E\x1b");
+    runReader();
+    EXPECT_EQ(scan_shots, 1);
+    EXPECT_EQ(bench.status(1, 1), 0);
 }
 
 TEST(ReaderSearch, ExcludedMessagesAreSkippedAndLeavingEndsTheSearch) {
