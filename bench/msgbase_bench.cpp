@@ -24,6 +24,7 @@
 
 #include "frame/config_record.h"
 #include "frame/preferences.h"
+#include "msgbase/open_packet.h"
 #include "msgbase/packet.h"
 #include "platform/console.h"
 #include "reader/text_renderer.h"
@@ -47,7 +48,6 @@ void prepareReader(int mode) {
     frame::setBuiltinPreferences(frame::effectivePreferences());
     reader::setReformatMode(static_cast<uint8_t>(mode));
     reader::installTextRenderer();
-    msgbase::setPacketFamily(msgbase::FAMILY_BLUEWAVE);
 }
 
 // One phase, in the child. Prints "elapsed S bytes B messages M lines L".

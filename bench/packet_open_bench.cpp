@@ -22,6 +22,7 @@
 
 #include "frame/config_record.h"
 #include "frame/preferences.h"
+#include "msgbase/open_packet.h"
 #include "msgbase/packet.h"
 #include "packets/archiver_host.h"
 #include "packets/packet_open.h"

@@ -22,6 +22,7 @@
 
 #include "frame/config_record.h"
 #include "frame/preferences.h"
+#include "msgbase/open_packet.h"
 #include "msgbase/packet.h"
 #include "platform/dos_files.h"
 #include "platform/fixed_text.h"

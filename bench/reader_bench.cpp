@@ -16,6 +16,7 @@
 #include "frame/config_record.h"
 #include "frame/preferences.h"
 #include "frame/reader_commands.h"
+#include "msgbase/open_packet.h"
 #include "msgbase/packet.h"
 #include "platform/data_files.h"
 #include "platform/dos_files.h"

@@ -18,7 +18,7 @@ struct PreferenceState {
     PreferenceRecord lower{};
     std::string current_area;
     std::string packet;
-    std::string open_packet;
+    std::string built_for_packet;  // the identifier current_area belongs to
     std::optional<std::string> data_dir;  // set for tests; else the configuration's
     AreaOverrideTargets override_targets;
     uint64_t reads = 0;
@@ -144,16 +144,6 @@ PreferenceRecord& lowerLevelPreferences() { return state().lower; }
 const std::string& currentPreferenceArea() { return state().current_area; }
 const std::string& preferencePacket() { return state().packet; }
 void setPreferencePacket(std::string_view identifier) { state().packet = std::string(identifier.substr(0, 13)); }
-
-void setOpenPacketIdentifier(std::string_view identifier) {
-    PreferenceState& s = state();
-    if (s.open_packet != identifier) {
-        // The last area built for belonged to the other packet.
-        s.current_area.clear();
-    }
-    s.open_packet = std::string(identifier);
-}
-const std::string& openPacketIdentifier() { return state().open_packet; }
 
 void setPreferenceDataDirectory(std::string_view dir) { state().data_dir = std::string(dir); }
 
@@ -289,11 +279,12 @@ void selectPreferences() {
     s.effective = s.lower;
 }
 
-void selectPreferences(std::string_view area_tag) {
+void selectPreferences(std::string_view packet_identifier, std::string_view area_tag) {
     PreferenceState& s = state();
-    if (area_tag == s.current_area) return;
+    if (area_tag == s.current_area && packet_identifier == s.built_for_packet) return;
     s.current_area = std::string(area_tag);
-    setPreferencePacket(s.open_packet);
+    s.built_for_packet = std::string(packet_identifier);
+    setPreferencePacket(packet_identifier);
 
     readPreferenceLevel(PREF_LEVEL_AREA, area_tag);
     s.lower = s.effective;

@@ -142,12 +142,6 @@ const std::string& currentPreferenceArea();
 const std::string& preferencePacket();
 void setPreferencePacket(std::string_view identifier);
 
-// The identifier of the packet that is open now, "" when none; the packet
-// opening sets it and the closing clears it. selectPreferences() for an
-// area takes preferencePacket() from it.
-void setOpenPacketIdentifier(std::string_view identifier);
-const std::string& openPacketIdentifier();
-
 // The data directory ("Data files") the preference files live in: the
 // configuration's data_dir, unless another one was set (tests).
 void setPreferenceDataDirectory(std::string_view dir);
@@ -175,9 +169,10 @@ void inheritFrom(PreferenceRecord& upper, const PreferenceRecord& lower);
 void readPreferenceLevel(int level, std::string_view name = {});
 // Builds effectivePreferences() for no packet and no area.
 void selectPreferences();
-// Builds effectivePreferences() for an area of the open packet; returns at
-// once when the tag is the one it was last built for.
-void selectPreferences(std::string_view area_tag);
+// Builds effectivePreferences() for an area of the packet with this
+// identifier (its setup information file becomes preferencePacket());
+// returns at once when packet and tag are the ones it was last built for.
+void selectPreferences(std::string_view packet_identifier, std::string_view area_tag);
 // Writes effectivePreferences() as the record of a level; a file that
 // cannot be opened or created means nothing is saved, silently.
 void savePreferenceLevel(int level, std::string_view name = {});

@@ -1,7 +1,5 @@
 #include "frame/startup.h"
 
-#include <array>
-
 #include "frame/colour_file.h"
 #include "frame/command_line.h"
 #include "frame/config_record.h"
@@ -13,7 +11,6 @@
 #include "frame/preferences.h"
 #include "frame/programs.h"
 #include "frame/configured_video_mode.h"
-#include "msgbase/packet.h"
 #include "platform/console.h"
 #include "platform/data_files.h"
 #include "platform/dos_files.h"
@@ -86,9 +83,6 @@ bool startUp(const std::vector<std::string>& args, bool show_banner) {
     // Break signals are ignored by the terminal console for the whole run.
 
     loadLanguage();
-    std::array<std::string, 12> months;
-    for (int m = 1; m <= 12; ++m) months[m - 1] = monthAbbreviation(m);
-    msgbase::setMonthAbbreviations(months);
     selectPreferences();
     loadConfig(st.config_file_name);
     addBackslashToDirectories(config());

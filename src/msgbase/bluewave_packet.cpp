@@ -6,6 +6,7 @@
 #include <ctime>
 #include <new>
 
+#include "msgbase/open_packet.h"
 #include "platform/fixed_text.h"
 
 namespace quillon::msgbase {
@@ -35,7 +36,7 @@ std::string bulletinDateText(int64_t seconds) {
     std::time_t t = static_cast<std::time_t>(seconds);
     std::tm tm{};
     localtime_r(&t, &tm);
-    std::string month = cut(monthAbbreviation(tm.tm_mon + 1), 3);
+    std::string month = cut(theOpenPacket().monthAbbreviation(tm.tm_mon + 1), 3);
     char buf[40];
     std::snprintf(buf, sizeof buf, "%02d %s %02d  %02d:%02d", tm.tm_mday, month.c_str(),
                   tm.tm_year % 100, tm.tm_hour, tm.tm_min);
@@ -46,7 +47,7 @@ BlueWavePacket::BlueWavePacket() : MailPacket(FAMILY_BLUEWAVE) {}
 BlueWavePacket::~BlueWavePacket() = default;
 
 int BlueWavePacket::open(const std::string& base_path) {
-    info_only_ = informationOnly();
+    info_only_ = theOpenPacket().informationOnly();
     base_path_ = base_path;
     bulletins_.clear();
     info.reply_count = 0;
@@ -87,7 +88,7 @@ int BlueWavePacket::open(const std::string& base_path) {
         std::string id = id_length <= 8
                              ? fieldText(reinterpret_cast<const char*>(h.packet_id) + 1, id_length)
                              : fieldText(reinterpret_cast<const char*>(h.packet_id), sizeof h.packet_id);
-        if (usableIdentifier(id)) setPacketIdentifier(id);
+        if (usableIdentifier(id)) theOpenPacket().setIdentifier(id);
     }
 
     if (!info_only_) buildBulletinList();
@@ -150,7 +151,7 @@ void BlueWavePacket::buildBulletinList() {
 }
 
 bool BlueWavePacket::saveAreaFile(const std::string& path) {
-    area_header_.archiver = packetArchiverType();
+    area_header_.archiver = theOpenPacket().archiverType();
     platform::DosFile out;
     if (!out.open(path, platform::OpenMode::Create)) return false;
     std::vector<char> block;
@@ -213,8 +214,8 @@ const HeaderRecord* BlueWavePacket::headerRecord(int n, bool single) {
 
 bool BlueWavePacket::loadMessage(int n) {
     MessageHeader& h = currentHeader();
-    if (headerListMode()) {
-        const MessageHeader* rec = headerListRecord(n);
+    if (theOpenPacket().headerListMode()) {
+        const MessageHeader* rec = theOpenPacket().headerListRecord(n);
         if (!rec) {
             h = MessageHeader{};
             setCurrentText(0, 0);
@@ -257,8 +258,8 @@ bool BlueWavePacket::loadMessage(int n) {
 
 uint32_t BlueWavePacket::messageNumber(int n) {
     uint32_t number = 0;
-    if (headerListMode()) {
-        if (const MessageHeader* rec = headerListRecord(n)) number = rec->number;
+    if (theOpenPacket().headerListMode()) {
+        if (const MessageHeader* rec = theOpenPacket().headerListRecord(n)) number = rec->number;
     } else if (const HeaderRecord* rec = headerRecord(n, true)) {
         number = rec->message_number;
     }
@@ -267,8 +268,8 @@ uint32_t BlueWavePacket::messageNumber(int n) {
 }
 
 std::string BlueWavePacket::messageFrom(int n) {
-    if (headerListMode()) {
-        const MessageHeader* rec = headerListRecord(n);
+    if (theOpenPacket().headerListMode()) {
+        const MessageHeader* rec = theOpenPacket().headerListRecord(n);
         return rec ? fieldText(rec->from) : std::string();
     }
     const HeaderRecord* rec = headerRecord(n, true);
@@ -281,13 +282,13 @@ std::string BlueWavePacket::messageTo(int n) {
 }
 
 std::string BlueWavePacket::messageSubject(int n) {
-    if (headerListMode()) {
-        const MessageHeader* rec = headerListRecord(n);
+    if (theOpenPacket().headerListMode()) {
+        const MessageHeader* rec = theOpenPacket().headerListRecord(n);
         return rec ? fieldText(rec->subject) : std::string();
     }
     if (!headerRecord(n, true)) return {};
     HeaderRecord& rec = header_window_[n - header_first_];
-    if (stripReWanted()) stripLeadingRe(rec.subject, sizeof rec.subject);
+    if (theOpenPacket().settings().strip_re) stripLeadingRe(rec.subject, sizeof rec.subject);
     return fieldText(rec.subject);
 }
 

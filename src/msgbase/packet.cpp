@@ -4,63 +4,17 @@
 #include <cstring>
 #include <new>
 
-#include "frame/config_record.h"
-#include "frame/preferences.h"
 #include "msgbase/bluewave_packet.h"
-#include "platform/console.h"
+#include "msgbase/open_packet.h"
 #include "platform/fixed_text.h"
 
 namespace quillon::msgbase {
 
 namespace {
 
-MessageHeader g_header{};
-uint8_t g_family = 0;
-std::string g_identifier;
-uint8_t g_archiver = 0;
-bool g_information_only = false;
-const MessageHeader* g_header_list = nullptr;
-size_t g_header_list_count = 0;
-bool g_header_list_mode = false;
-std::array<std::string, 12> g_months = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-TextFormatter* g_formatter = nullptr;
-std::unique_ptr<MailPacket> g_open_packet;
-std::array<PacketFactory, 5> g_factories{};
-
 const AreaRecord kNoArea{};
 
-std::unique_ptr<MailPacket> makeBlueWave() { return std::make_unique<BlueWavePacket>(); }
-
 }  // namespace
-
-// --- process-wide state -------------------------------------------------------
-
-MessageHeader& currentHeader() { return g_header; }
-uint8_t packetFamily() { return g_family; }
-void setPacketFamily(uint8_t family) { g_family = family; }
-const std::string& packetIdentifier() { return g_identifier; }
-void setPacketIdentifier(std::string_view identifier) { g_identifier = std::string(identifier); }
-uint8_t packetArchiverType() { return g_archiver; }
-void setPacketArchiverType(uint8_t type) { g_archiver = type; }
-bool informationOnly() { return g_information_only; }
-void setInformationOnly(bool on) { g_information_only = on; }
-
-void setHeaderList(const MessageHeader* list, size_t count) {
-    g_header_list = list;
-    g_header_list_count = list ? count : 0;
-    g_header_list_mode = true;
-}
-void clearHeaderList() {
-    g_header_list = nullptr;
-    g_header_list_count = 0;
-    g_header_list_mode = false;
-}
-bool headerListMode() { return g_header_list_mode; }
-const MessageHeader* headerListRecord(long n) {
-    if (!g_header_list_mode || n < 1 || static_cast<size_t>(n) > g_header_list_count) return nullptr;
-    return &g_header_list[n - 1];
-}
 
 uint8_t computeTextWidth(int screen_columns, int left_margin, int right_margin) {
     int left = left_margin < 1 ? 1 : left_margin;
@@ -74,12 +28,6 @@ uint8_t computeTextWidth(int screen_columns, int left_margin, int right_margin) 
     return static_cast<uint8_t>(std::clamp(width, 1, 255));
 }
 
-std::string monthAbbreviation(int month) {
-    if (month < 1 || month > 12) return "???";
-    return g_months[month - 1];
-}
-void setMonthAbbreviations(const std::array<std::string, 12>& names) { g_months = names; }
-
 void stripLeadingRe(char* subject, size_t width) {
     size_t len = strnlen(subject, width);
     if (len < 3 || subject[0] != 'R' || (subject[1] != 'E' && subject[1] != 'e') || subject[2] != ':')
@@ -89,52 +37,90 @@ void stripLeadingRe(char* subject, size_t width) {
     std::memset(subject + len - cut, 0, width - (len - cut));
 }
 
-bool stripReWanted() {
-    return frame::prefYes(frame::effectivePreferences().read_flags, frame::RF_STRIP_RE);
+// --- the owner of the open packet ---------------------------------------------------
+
+std::unique_ptr<MailPacket> makeBlueWavePacket() { return std::make_unique<BlueWavePacket>(); }
+
+OpenPacket& theOpenPacket() {
+    static OpenPacket owner;
+    return owner;
 }
 
-void setTextFormatter(TextFormatter* formatter) { g_formatter = formatter; }
-TextFormatter* textFormatter() { return g_formatter; }
+OpenPacket::OpenPacket() { factories_[FAMILY_BLUEWAVE] = makeBlueWavePacket; }
 
-// --- opening and closing --------------------------------------------------------
-
-MailPacket* openedPacket() { return g_open_packet.get(); }
-
-void setPacketFactory(uint8_t family, PacketFactory factory) {
-    if (family < g_factories.size()) g_factories[family] = factory;
+void OpenPacket::setHeaderList(const MessageHeader* list, size_t count) {
+    header_list_ = list;
+    header_list_count_ = list ? count : 0;
+    header_list_mode_ = true;
 }
 
-int openPacket(const std::string& base_path, uint8_t family) {
-    closePacket();
-    PacketFactory factory = family < g_factories.size() ? g_factories[family] : nullptr;
-    if (!factory && family == FAMILY_BLUEWAVE) factory = makeBlueWave;
-    if (!factory) return OPEN_NO_MEMORY;
-    std::unique_ptr<MailPacket> packet;
+void OpenPacket::clearHeaderList() {
+    header_list_ = nullptr;
+    header_list_count_ = 0;
+    header_list_mode_ = false;
+}
+
+const MessageHeader* OpenPacket::headerListRecord(long n) const {
+    if (!header_list_mode_ || n < 1 || static_cast<size_t>(n) > header_list_count_) return nullptr;
+    return &header_list_[n - 1];
+}
+
+std::string OpenPacket::monthAbbreviation(int month) const {
+    if (month < 1 || month > 12) return "???";
+    return settings_.months[month - 1];
+}
+
+void OpenPacket::setFactory(uint8_t family, PacketFactory make) {
+    if (family < factories_.size()) factories_[family] = make;
+}
+
+PacketFactory OpenPacket::factory(uint8_t family) const {
+    return family < factories_.size() ? factories_[family] : nullptr;
+}
+
+int OpenPacket::open(const OpenRequest& request) {
+    close();
+    identifier_ = request.identifier;
+    family_ = request.family;
+    archiver_type_ = request.archiver_type;
+    information_only_ = request.information_only;
+    const PacketFactory make = factory(request.family);
+    if (!make) return OPEN_NOT_BUILT;
+    std::unique_ptr<MailPacket> made;
     try {
-        packet = factory();
+        made = make();
     } catch (const std::bad_alloc&) {
         return OPEN_NO_MEMORY;
     }
-    if (!packet) return OPEN_NO_MEMORY;
-    setPacketFamily(family);
+    if (!made) return OPEN_NO_MEMORY;
     int result;
     try {
-        result = packet->open(base_path);
+        result = made->open(request.base_path);
     } catch (const std::bad_alloc&) {
         result = OPEN_NO_MEMORY;
     }
     if (result != OPEN_OK) {
-        packet->close();
+        made->close();
         return result;
     }
-    g_open_packet = std::move(packet);
+    packet_ = std::move(made);
     return OPEN_OK;
 }
 
-void closePacket() {
-    if (!g_open_packet) return;
-    g_open_packet->close();
-    g_open_packet.reset();
+void OpenPacket::close() {
+    if (!packet_) return;
+    packet_->close();
+    packet_.reset();
+}
+
+void OpenPacket::end() {
+    close();
+    identifier_.clear();
+    family_ = 0;
+    archiver_type_ = 0;
+    information_only_ = false;
+    header_ = MessageHeader{};
+    clearHeaderList();
 }
 
 // --- MailPacket ---------------------------------------------------------------
@@ -165,8 +151,8 @@ int MailPacket::open(const std::string& base_path) {
     offline_config_changed = false;
     current_area_ = -1;
     first_message_ = 0;
-    const frame::ConfigRecord& cfg = frame::config();
-    info.text_width = computeTextWidth(platform::video().width, cfg.left_margin, cfg.right_margin);
+    const PacketSettings& settings = theOpenPacket().settings();
+    info.text_width = computeTextWidth(settings.screen_columns, settings.left_margin, settings.right_margin);
     if (family_ != FAMILY_BLUEWAVE) {
         info.netmail = NetmailPermissions{};
         info.max_file_requests = 0;
@@ -395,7 +381,8 @@ int MailPacket::unreadCount(const AreaRef& area) {
 // --- messages -----------------------------------------------------------------
 
 bool MailPacket::loadMessage(int) {
-    if (stripReWanted()) stripLeadingRe(currentHeader().subject, sizeof currentHeader().subject);
+    if (theOpenPacket().settings().strip_re)
+        stripLeadingRe(currentHeader().subject, sizeof currentHeader().subject);
     return true;
 }
 
@@ -405,7 +392,7 @@ std::string MailPacket::messageTo(int) { return {}; }
 
 std::string MailPacket::messageSubject(int) {
     MessageHeader& h = currentHeader();
-    if (stripReWanted()) stripLeadingRe(h.subject, sizeof h.subject);
+    if (theOpenPacket().settings().strip_re) stripLeadingRe(h.subject, sizeof h.subject);
     return fieldText(h.subject);
 }
 
@@ -438,22 +425,26 @@ size_t MailPacket::readTextFile(uint32_t offset, void* out, size_t count) {
 }
 
 bool MailPacket::formatText() {
-    if (g_formatter) return g_formatter->formatText(*this);
+    if (TextFormatter* f = theOpenPacket().textFormatter()) return f->formatText(*this);
     lines.count = 0;
     facts.clear();
     return false;
 }
 
-std::string MailPacket::textLine(int i) { return g_formatter ? g_formatter->textLine(*this, i) : std::string(); }
+std::string MailPacket::textLine(int i) {
+    TextFormatter* f = theOpenPacket().textFormatter();
+    return f ? f->textLine(*this, i) : std::string();
+}
 
 bool MailPacket::formatReplyText() {
-    if (g_formatter) return g_formatter->formatReplyText(*this);
+    if (TextFormatter* f = theOpenPacket().textFormatter()) return f->formatReplyText(*this);
     lines.count = 0;
     return false;
 }
 
 std::string MailPacket::replyTextLine(int i) {
-    return g_formatter ? g_formatter->replyTextLine(*this, i) : std::string();
+    TextFormatter* f = theOpenPacket().textFormatter();
+    return f ? f->replyTextLine(*this, i) : std::string();
 }
 
 std::string MailPacket::extractText(const std::string&) { return {}; }

@@ -44,9 +44,10 @@ constexpr uint8_t FAMILY_QWK = 4;
 // Results of open / openPacket.
 constexpr int OPEN_OK = 0;
 constexpr int OPEN_FILE_ERROR = 1;      // a packet file is missing or unreadable
-constexpr int OPEN_NO_MEMORY = 2;       // also: the family object cannot be made
+constexpr int OPEN_NO_MEMORY = 2;       // the family object cannot be made
 constexpr int OPEN_STATUS_CREATE = 4;   // the status file cannot be created
 constexpr int OPEN_STATUS_WRITE = 5;    // the status file cannot be written
+constexpr int OPEN_NOT_BUILT = 7;       // the family is recognised but not built yet
 
 // The reader's own area attribute set (areaAttributes).
 constexpr uint16_t AA_ALIAS = 0x0001;
@@ -174,51 +175,20 @@ struct PacketInfo {
     uint16_t reply_count = 0;
 };
 
-// --- process-wide state of the open packet --------------------------------
-// The one current message header.
-MessageHeader& currentHeader();
-// The family code of the open (or opening) packet.
-uint8_t packetFamily();
-void setPacketFamily(uint8_t family);
-// The packet identifier: names every work file of the open packet (at
-// most 8 characters as packets carry it).
-const std::string& packetIdentifier();
-void setPacketIdentifier(std::string_view identifier);
-// The archiver type of the open packet (0 AUX, 1 ZIP, 2 ARJ, 3 RAR, 4 LHA,
-// 5 UC2); saveAreaFile stores it in the host information file.
-uint8_t packetArchiverType();
-void setPacketArchiverType(uint8_t type);
-// Information-only opening (reply-only mode): only the area file is used.
-bool informationOnly();
-void setInformationOnly(bool on);
-// Header-list mode: the reader screen holds the headers of the area it
-// shows; loadMessage (n) then copies record n - 1 of the list. The list
-// stays owned by the caller and must outlive the mode.
-void setHeaderList(const MessageHeader* list, size_t count);
-void clearHeaderList();
-bool headerListMode();
-// Record n - 1 of the header list, or nullptr when n is outside it.
-const MessageHeader* headerListRecord(long n);
-
 // Columns a display line may use. A left margin of 0 counts as 1; a right
 // margin of 0 or one beyond the screen means none. Never below 1.
 uint8_t computeTextWidth(int screen_columns, int left_margin, int right_margin);
 
-// Month abbreviations for date texts ("Jan" .. "Dec" until the language
-// file gives its own). month is 1..12; anything else gives "???".
-std::string monthAbbreviation(int month);
-void setMonthAbbreviations(const std::array<std::string, 12>& names);
-
-// "Re: Hello" -> "Hello" when "Strip RE: from subjects" is on (always for
-// stripLeadingRe). Only an upper-case R counts; only the first prefix goes.
+// "Re: Hello" -> "Hello". Only an upper-case R counts; only the first
+// prefix goes. The families do it when "Strip RE: from subjects" is on.
 void stripLeadingRe(char* subject, size_t width);
-bool stripReWanted();
 
 class MailPacket;
 
-// Turns message texts into display lines. The reader's text renderer
-// installs one; the message base keeps the tables it fills. Without one,
-// formatText and formatReplyText give no lines.
+// Turns message texts into display lines. The reader's text renderer is
+// plugged into the open packet's owner (open_packet.h); the message base
+// keeps the tables it fills. Without one, formatText and formatReplyText
+// give no lines.
 class TextFormatter {
 public:
     virtual ~TextFormatter() = default;
@@ -227,8 +197,6 @@ public:
     virtual bool formatReplyText(MailPacket& packet) = 0;
     virtual std::string replyTextLine(MailPacket& packet, int i) = 0;
 };
-void setTextFormatter(TextFormatter* formatter);
-TextFormatter* textFormatter();
 
 // The open packet. Area numbers are 1-based positions in the area file;
 // message numbers are 1-based positions within the current area.
@@ -390,20 +358,5 @@ private:
     uint32_t text_buf_first_ = 0;
     size_t text_buf_count_ = 0;
 };
-
-// The open packet, or nullptr.
-MailPacket* openedPacket();
-// Makes the family's object and opens it. 0: it is the open packet;
-// otherwise the object is closed and discarded, and open's result (2 when
-// no object of the family can be made) is returned. A packet already open
-// is closed first.
-int openPacket(const std::string& base_path, uint8_t family);
-// Closes and discards the open packet; nothing when none is open.
-void closePacket();
-
-// Makes the object of a family; the Blue Wave family is built in, the
-// others register theirs before packets are opened.
-using PacketFactory = std::unique_ptr<MailPacket> (*)();
-void setPacketFactory(uint8_t family, PacketFactory factory);
 
 }  // namespace quillon::msgbase

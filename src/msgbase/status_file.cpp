@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "msgbase/open_packet.h"
 #include "msgbase/packet.h"
 #include "platform/fixed_text.h"
 

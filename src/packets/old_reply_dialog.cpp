@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "frame/language_format.h"
+#include "msgbase/open_packet.h"
 #include "msgbase/packet.h"
 #include "packets/packet_menu.h"
 #include "platform/dos_files.h"
@@ -18,7 +19,7 @@ std::string oldReplyPacketLine(const std::string& file_name, int64_t seconds) {
     std::tm tm{};
     if (localtime_r(&t, &tm) == nullptr) tm = std::tm{};
     return frame::formatText(ui::lang(kLangOldReplyNamed),
-                    {file_name, tm.tm_mday, msgbase::monthAbbreviation(tm.tm_mon + 1), tm.tm_year % 100,
+                    {file_name, tm.tm_mday, msgbase::theOpenPacket().monthAbbreviation(tm.tm_mon + 1), tm.tm_year % 100,
                      tm.tm_hour, tm.tm_min});
 }
 

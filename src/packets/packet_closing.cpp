@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "frame/config_record.h"
-#include "frame/preferences.h"
+#include "msgbase/open_packet.h"
 #include "msgbase/packet.h"
 #include "packets/archiver_host.h"
 #include "packets/archiver_settings.h"
@@ -143,7 +143,6 @@ void closePacketObject(OpenPacketState& st, Closing& k) {
         k.status_name = platform::baseName(p->basePath()) + "XTI";
     }
     msgbase::closePacket();
-    frame::setOpenPacketIdentifier("");
 }
 
 // The read marks go into the packet.
@@ -222,6 +221,7 @@ void disposeOfPacketFile(const OpenPacketState& st, Closing& k) {
 
 void finishClosing(OpenPacketState& st, Closing& k) {
     k.inf.close();
+    msgbase::theOpenPacket().end();
     st.is_open = false;
     st.format_name.clear();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "msgbase/open_packet.h"
 #include "msgbase/packet.h"
 #include "packets/packet_open.h"
 #include "ui/screen.h"

@@ -5,6 +5,7 @@
 #include "packets/close_dialog.h"
 #include "packets/packet_info_window.h"
 #include "packets/packet_open.h"
+#include "reader/packet_settings.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
 #include "ui/texts.h"
@@ -61,7 +62,7 @@ void drawMenuWindow(int title, int items) {
 
 // The preferences of the packet, for no area, with their tables.
 void selectPacketPreferences() {
-    frame::selectPreferences();
+    reader::selectPacketPreferences();
     compose::loadPreferenceTables();
 }
 

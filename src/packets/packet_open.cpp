@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "frame/config_record.h"
+#include "msgbase/open_packet.h"
 #include "msgbase/packet.h"
 #include "packets/archiver_host.h"
 #include "packets/packet_life_paths.h"
@@ -96,9 +97,17 @@ uint8_t detectFamily(const std::string& work_dir, const std::string& identifier)
     return 0;
 }
 
-void showOpenResultBox(int code) {
+std::string notBuiltText(uint8_t family) {
+    return familyDisplayName(family) + " packets are not supported yet";
+}
+
+void showOpenResultBox(int code, uint8_t family) {
     ui::MessageBox box;
     switch (code) {
+        case msgbase::OPEN_NOT_BUILT:
+            box.title = "Unsupported mail packet";
+            box.lines = {notBuiltText(family)};
+            break;
         case msgbase::OPEN_FILE_ERROR:
             box.title = "Corrupted mail packet";
             box.lines = {"One or more files were missing or broken",
@@ -128,7 +137,7 @@ std::string packetTimeString(int64_t seconds) {
     if (localtime_r(&t, &tm) == nullptr) tm = std::tm{};
     char buf[48];
     std::snprintf(buf, sizeof buf, "%02d %s %02d  %02d:%02d", tm.tm_mday,
-                  msgbase::monthAbbreviation(tm.tm_mon + 1).c_str(), tm.tm_year % 100, tm.tm_hour,
+                  msgbase::theOpenPacket().monthAbbreviation(tm.tm_mon + 1).c_str(), tm.tm_year % 100, tm.tm_hour,
                   tm.tm_min);
     return buf;
 }

@@ -85,9 +85,15 @@ std::string familyDisplayName(uint8_t family);
 // Blue Wave (tested in this order); 0 when none is there.
 uint8_t detectFamily(const std::string& work_dir, const std::string& identifier);
 
-// The box that tells why msgbase::openPacket failed (codes 1, 2, 4, 5),
-// shown for 5 seconds or until a key; nothing for other codes.
-void showOpenResultBox(int code);
+// The box that tells why msgbase::openPacket failed for a packet of this
+// family (codes 1, 2, 4, 5, and OPEN_NOT_BUILT: "QWK packets are not
+// supported yet"), shown for 5 seconds or until a key; nothing for other
+// codes.
+void showOpenResultBox(int code, uint8_t family);
+
+// "QWK packets are not supported yet" for a family whose object cannot be
+// made yet.
+std::string notBuiltText(uint8_t family);
 
 // Opening steps up to the packet menu, for the packet the selection
 // names. True when the packet is open. On false nothing is open and the

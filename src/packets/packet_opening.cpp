@@ -5,6 +5,7 @@
 
 #include "frame/config_record.h"
 #include "frame/preferences.h"
+#include "msgbase/open_packet.h"
 #include "msgbase/packet.h"
 #include "packets/archiver_host.h"
 #include "packets/archiver_settings.h"
@@ -15,6 +16,7 @@
 #include "packets/work_dirs.h"
 #include "platform/dos_files.h"
 #include "platform/fixed_text.h"
+#include "reader/packet_settings.h"
 #include "reader/personal_index.h"
 #include "ui/dialogs.h"
 
@@ -43,11 +45,11 @@ void cannotOpenBox(const std::string& path) {
 
 // A failed opening: nothing stays open.
 bool giveUp(OpenPacketState& st, int box_code) {
-    msgbase::closePacket();
+    const uint8_t family = st.family;
+    msgbase::theOpenPacket().end();
     st.restart_file.remove();
-    frame::setOpenPacketIdentifier("");
     st.is_open = false;
-    if (box_code != 0) showOpenResultBox(box_code);
+    if (box_code != 0) showOpenResultBox(box_code, family);
     return false;
 }
 
@@ -162,10 +164,9 @@ bool chooseFamilySettings(OpenPacketState& st, const Opening& o, std::string& ba
 
 // The packet object; the identifier as the open packet tells it.
 bool openPacketObject(OpenPacketState& st, const std::string& base) {
-    msgbase::setInformationOnly(false);
-    msgbase::setPacketIdentifier(st.identifier);
-    msgbase::setPacketArchiverType(static_cast<uint8_t>(st.archiver));
-    const int result = msgbase::openPacket(base, st.family);
+    msgbase::theOpenPacket().setSettings(reader::packetSettings());
+    const int result = msgbase::openPacket(
+        msgbase::OpenRequest{base, st.family, st.identifier, static_cast<uint8_t>(st.archiver), false});
     if (result != msgbase::OPEN_OK) {
         st.format_name.clear();
         return giveUp(st, result);
@@ -173,12 +174,8 @@ bool openPacketObject(OpenPacketState& st, const std::string& base) {
     // A new packet has had no personal-mail scan yet.
     reader::setPersonalScanDone(false);
     // The Blue Wave family takes the identifier its area file carries.
-    st.identifier = msgbase::packetIdentifier();
-    if (st.family == msgbase::FAMILY_OMEN) {
-        st.identifier = "RETURN" + st.omen_board;
-        msgbase::setPacketIdentifier(st.identifier);
-    }
-    frame::setOpenPacketIdentifier(st.identifier);
+    if (st.family == msgbase::FAMILY_OMEN) msgbase::theOpenPacket().setIdentifier("RETURN" + st.omen_board);
+    st.identifier = msgbase::theOpenPacket().identifier();
     st.is_open = true;
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "frame/config_record.h"
 #include "frame/preferences.h"
+#include "msgbase/open_packet.h"
 #include "msgbase/packet.h"
 #include "packets/archiver_host.h"
 #include "packets/archiver_settings.h"
@@ -12,6 +13,7 @@
 #include "packets/work_dirs.h"
 #include "platform/dos_files.h"
 #include "platform/fixed_text.h"
+#include "reader/packet_settings.h"
 #include "ui/dialogs.h"
 #include "ui/screen.h"
 
@@ -28,7 +30,11 @@ std::string dirOf(const char (&field)[256]) {
     return d;
 }
 
-void cannotOpenBox() {
+void cannotOpenBox(int result, uint8_t family) {
+    if (result == msgbase::OPEN_NOT_BUILT) {
+        showOpenResultBox(result, family);
+        return;
+    }
     ui::MessageBox box;
     box.title = "Error";
     box.lines = {"Could not do .. something .. out of memory?"};
@@ -36,9 +42,7 @@ void cannotOpenBox() {
 }
 
 void leave(OpenPacketState& st) {
-    msgbase::closePacket();
-    msgbase::setInformationOnly(false);
-    frame::setOpenPacketIdentifier("");
+    msgbase::theOpenPacket().end();
     st.is_open = false;
     st.reply_only = false;
     st.format_name.clear();
@@ -97,23 +101,17 @@ void runReplyOnly(const std::string& selected) {
     st.reply_extension = replyExtension(st.family, st.archiver);
 
     const std::string start_dir = platform::currentDirectory();
-    msgbase::setInformationOnly(true);
-    msgbase::setPacketIdentifier(st.identifier);
-    msgbase::setPacketArchiverType(static_cast<uint8_t>(st.archiver));
-    const int result = msgbase::openPacket(platform::joinPath(data_dir, selected + "."), st.family);
+    msgbase::theOpenPacket().setSettings(reader::packetSettings());
+    const int result = msgbase::openPacket(msgbase::OpenRequest{platform::joinPath(data_dir, selected + "."), st.family,
+                                                                st.identifier, static_cast<uint8_t>(st.archiver), true});
     if (result != msgbase::OPEN_OK) {
         leave(st);
-        cannotOpenBox();
+        cannotOpenBox(result, st.family);
         return;
     }
     st.is_open = true;
-    if (st.family == msgbase::FAMILY_OMEN) {
-        st.identifier = "RETURN" + st.omen_board;
-        msgbase::setPacketIdentifier(st.identifier);
-    } else {
-        st.identifier = msgbase::packetIdentifier();
-    }
-    frame::setOpenPacketIdentifier(st.identifier);
+    if (st.family == msgbase::FAMILY_OMEN) msgbase::theOpenPacket().setIdentifier("RETURN" + st.omen_board);
+    st.identifier = msgbase::theOpenPacket().identifier();
 
     // The reply packet: the first RETURN file for OMEN.
     const std::string reply_dir = dirOf(cfg.reply_packet_dir);

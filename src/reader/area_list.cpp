@@ -7,6 +7,7 @@
 #include <new>
 
 #include "frame/preferences.h"
+#include "msgbase/open_packet.h"
 #include "msgbase/packet.h"
 #include "platform/console.h"
 #include "platform/fixed_text.h"

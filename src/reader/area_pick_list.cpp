@@ -4,8 +4,10 @@
 
 #include "compose/translation_tables.h"
 #include "frame/preferences.h"
+#include "msgbase/open_packet.h"
 #include "msgbase/packet.h"
 #include "platform/fixed_text.h"
+#include "reader/packet_settings.h"
 #include "ui/screen.h"
 #include "ui/texts.h"
 
@@ -214,7 +216,7 @@ void setCurrentWriteArea(int area) { g_write_area = area; }
 void selectAreaTables(int area) {
     msgbase::MailPacket* p = msgbase::openedPacket();
     if (!p) return;
-    frame::selectPreferences(p->areaTag(area));
+    selectAreaPreferences(p->areaTag(area));
     compose::loadPreferenceTables();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "frame/config_record.h"
+#include "msgbase/open_packet.h"
 #include "platform/dos_files.h"
 #include "platform/fixed_text.h"
 #include "reader/ansi_viewer.h"

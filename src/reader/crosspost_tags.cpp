@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frame/config_record.h"
+#include "msgbase/open_packet.h"
 #include "msgbase/packet.h"
 #include "platform/fixed_text.h"
 #include "ui/screen.h"

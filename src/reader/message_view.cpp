@@ -9,9 +9,11 @@
 #include "compose/translation_tables.h"
 #include "frame/config_record.h"
 #include "frame/preferences.h"
+#include "msgbase/open_packet.h"
 #include "msgbase/status_file.h"
 #include "platform/dos_files.h"
 #include "platform/fixed_text.h"
+#include "reader/packet_settings.h"
 #include "reader/reader_hooks.h"
 #include "reader/reader_names.h"
 #include "reader/reader_search.h"
@@ -588,6 +590,7 @@ ViewResult MessageView::run() {
                 readerHooks().setup_screens();
                 packet_.info.text_width = msgbase::computeTextWidth(
                     width(), frame::config().left_margin, frame::config().right_margin);
+                notePreferencesInUse();
                 compose::loadPreferenceTables();
                 reload = true;
                 break;

@@ -1,5 +1,6 @@
 #include "reader/new_message_area.h"
 
+#include "msgbase/open_packet.h"
 #include "msgbase/packet.h"
 #include "reader/area_pick_list.h"
 #include "reader/reader_hooks.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frame/config_record.h"
+#include "msgbase/open_packet.h"
 #include "msgbase/status_file.h"
 #include "platform/fixed_text.h"
 #include "reader/area_list.h"

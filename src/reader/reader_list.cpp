@@ -6,9 +6,11 @@
 
 #include "compose/translation_tables.h"
 #include "frame/preferences.h"
+#include "msgbase/open_packet.h"
 #include "msgbase/status_file.h"
 #include "platform/fixed_text.h"
 #include "reader/area_pick_list.h"
+#include "reader/packet_settings.h"
 #include "reader/reader_sort.h"
 #include "ui/screen.h"
 #include "ui/texts.h"
@@ -55,7 +57,7 @@ bool ReaderList::enter() {
         area_title_ = packet_.areaTitle(area_);
         if (!packet_.selectArea(copy)) return false;
         count_ = std::clamp(packet_.messageCount(copy), 0, kMaxListCount);
-        frame::selectPreferences(area_tag_);
+        selectAreaPreferences(area_tag_);
         compose::loadPreferenceTables();
         setCurrentWriteArea(area_);
     }
@@ -76,7 +78,7 @@ bool ReaderList::enter() {
             packet_.loadMessage(n);
             headers_[n - 1] = msgbase::currentHeader();
         }
-        if (!headers_.empty()) msgbase::setHeaderList(headers_.data(), headers_.size());
+        if (!headers_.empty()) msgbase::theOpenPacket().setHeaderList(headers_.data(), headers_.size());
     }
 
     for (int i = 0; i < count_; ++i) order_[i] = static_cast<uint16_t>(i + 1);
@@ -125,7 +127,7 @@ bool ReaderList::enter() {
 }
 
 void ReaderList::leave() {
-    if (!headers_.empty()) msgbase::clearHeaderList();
+    if (!headers_.empty()) msgbase::theOpenPacket().clearHeaderList();
     headers_.clear();
     headers_.shrink_to_fit();
 }
@@ -174,7 +176,7 @@ bool ReaderList::load(int pos) {
         if (!selectEntryArea(e.area)) return false;
         entry_ = e;
         entry_pos_ = pos;
-        frame::selectPreferences(packet_.areaTag(e.area));
+        selectAreaPreferences(packet_.areaTag(e.area));
         compose::loadPreferenceTables();
         setCurrentWriteArea(e.area);
         if (!packet_.loadMessage(e.message)) return false;

@@ -1,6 +1,7 @@
 #include "reader/reader_screen.h"
 
 #include "frame/preferences.h"
+#include "msgbase/open_packet.h"
 #include "reader/message_view.h"
 #include "reader/reader_list.h"
 #include "reader/reader_search.h"

@@ -4,6 +4,7 @@
 
 #include "compose/translation_tables.h"
 #include "frame/config_record.h"
+#include "msgbase/open_packet.h"
 #include "msgbase/packet.h"
 #include "platform/console.h"
 #include "reader/text_renderer.h"

@@ -7,6 +7,7 @@
 
 #include "frame/config_record.h"
 #include "frame/preferences.h"
+#include "msgbase/open_packet.h"
 #include "platform/console.h"
 #include "platform/fixed_text.h"
 
@@ -612,16 +613,12 @@ void applyRot13(std::string& line) {
     }
 }
 
-void installTextRenderer() {
+msgbase::TextFormatter& textRenderer() {
     static Renderer renderer;
-    msgbase::setTextFormatter(&renderer);
+    return renderer;
 }
 
-namespace {
-// Any program that links the renderer has it installed before main; the
-// explicit call stays for programs that need it earlier or again.
-const bool g_installed = (installTextRenderer(), true);
-}  // namespace
+void installTextRenderer() { msgbase::theOpenPacket().setTextFormatter(&textRenderer()); }
 
 void setReplyTextPath(const std::string& path) { replyPathStore() = path; }
 const std::string& replyTextPath() { return replyPathStore(); }

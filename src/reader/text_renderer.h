@@ -12,8 +12,8 @@
 // text width, nothing is joined or recognised.
 //
 // The packet operations formatText / textLine / formatReplyText /
-// replyTextLine reach this code through the TextFormatter that
-// installTextRenderer() registers with the message base.
+// replyTextLine reach this code through the TextFormatter textRenderer(),
+// which the program's wiring plugs into the open packet's owner.
 //
 // Invariant: every recorded line's byte count covers exactly the bytes of
 // its span that textLine must read (visible characters, joins, line feeds
@@ -111,9 +111,9 @@ void applyRot13(std::string& line);
 
 // --- the packet side --------------------------------------------------------
 
-// Registers the renderer as the message base's text formatter (idempotent).
-// It runs by itself before main in every program that links this module;
-// tools and tests may call it again, e.g. after installing another one.
+// The renderer as the message base's text formatter.
+msgbase::TextFormatter& textRenderer();
+// Plugs textRenderer() into the open packet's owner (idempotent).
 void installTextRenderer();
 
 // The text file of the reply that formatReplyText is to show (the reply

@@ -66,12 +66,14 @@ void expectSameValues(const PreferenceRecord& a, const PreferenceRecord& b) {
     EXPECT_EQ(fieldText(a.editor_command), fieldText(b.editor_command));
 }
 
+// The packet whose preferences the tests select.
+constexpr const char* kPacket = "MYBBS";
+
 class PreferencesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         resetPreferenceState();
         setPreferenceDataDirectory(dir.path().string());
-        setOpenPacketIdentifier("MYBBS");
     }
     void TearDown() override { resetPreferenceState(); }
 
@@ -107,7 +109,7 @@ TEST_F(PreferencesTest, BuiltInValuesWithoutAnyFile) {
 
     selectPreferences();
     expectSameValues(effectivePreferences(), b);
-    selectPreferences("GENERAL");
+    selectPreferences(kPacket, "GENERAL");
     const PreferenceRecord& e = effectivePreferences();
     expectSameValues(e, b);
     EXPECT_TRUE(prefYes(e.read_flags, RF_TITLE_SCAN));
@@ -238,7 +240,7 @@ TEST_F(PreferencesTest, DefaultFileQuoteStyleInheritGivesBuiltIn) {
     selectPreferences();
     EXPECT_EQ(effectivePreferences().quote_style, 2);
     EXPECT_EQ(effectivePreferences().reply_sort, 0);
-    selectPreferences("ANY");
+    selectPreferences(kPacket, "ANY");
     EXPECT_EQ(effectivePreferences().quote_style, 2);
     EXPECT_EQ(effectivePreferences().reply_sort, 0);
 }
@@ -271,7 +273,7 @@ TEST_F(PreferencesTest, InheritanceThroughAllLevels) {
     other.tagline_usage = 0;
     writePacketFile({packet, area, other});
 
-    selectPreferences("FIDO.ECHO");
+    selectPreferences(kPacket, "FIDO.ECHO");
     PreferenceRecord expected = builtin();
     expected.read_flags = static_cast<uint16_t>((0x1145 & ~RF_TITLE_SCAN) | RF_BEEP_PERSONAL);
     expected.entry_flags = 0x05 | EN_AUTO_SAVE;
@@ -284,7 +286,7 @@ TEST_F(PreferencesTest, InheritanceThroughAllLevels) {
     expectSameValues(effectivePreferences(), expected);
 
     // An area whose only own value is the tagline usage.
-    selectPreferences("OTHER");
+    selectPreferences(kPacket, "OTHER");
     expected = builtin();
     expected.read_flags = 0x1145 | RF_BEEP_PERSONAL;
     expected.entry_flags = 0x05 | EN_AUTO_SAVE;
@@ -295,7 +297,7 @@ TEST_F(PreferencesTest, InheritanceThroughAllLevels) {
     expectSameValues(effectivePreferences(), expected);
 
     // An area without a record of its own takes the packet's values.
-    selectPreferences("NO.SUCH.AREA");
+    selectPreferences(kPacket, "NO.SUCH.AREA");
     expected.tagline_usage = 3;
     expectSameValues(effectivePreferences(), expected);
 
@@ -313,9 +315,9 @@ TEST_F(PreferencesTest, AreaTagsAreCaseSensitive) {
     PreferenceRecord area = allInherited("General");
     area.tagline_usage = 0;
     writePacketFile({allInherited(), area});
-    selectPreferences("GENERAL");
+    selectPreferences(kPacket, "GENERAL");
     EXPECT_EQ(effectivePreferences().tagline_usage, 2);
-    selectPreferences("General");
+    selectPreferences(kPacket, "General");
     EXPECT_EQ(effectivePreferences().tagline_usage, 0);
 }
 
@@ -328,7 +330,7 @@ TEST_F(PreferencesTest, PacketFileWithOnlyRecordZeroGivesEveryAreaThePacketValue
     writePacketFile({packet});
     for (const char* tag : {"GENERAL", "OTHER", "LOCAL"}) {
         SCOPED_TRACE(tag);
-        selectPreferences(tag);
+        selectPreferences(kPacket, tag);
         expectSameValues(effectivePreferences(), packet);
     }
 }
@@ -397,7 +399,7 @@ TEST_F(PreferencesTest, FileNamesAreFoundWhateverTheirCase) {
     PreferenceRecord packet = allInherited();
     packet.reply_sort = 3;
     writeFile(dir / "mybbs.ini", bytesOf(packet));
-    selectPreferences("A");
+    selectPreferences(kPacket, "A");
     EXPECT_EQ(effectivePreferences().quote_style, 0);
     EXPECT_EQ(effectivePreferences().reply_sort, 3);
 }
@@ -406,7 +408,7 @@ TEST_F(PreferencesTest, SelectingTheSameAreaAgainReadsNothing) {
     PreferenceRecord area = allInherited("A");
     area.quote_style = 0;
     writePacketFile({allInherited(), area});
-    selectPreferences("A");
+    selectPreferences(kPacket, "A");
     const uint64_t after_first = preferenceFileReads();
     EXPECT_GT(after_first, 0u);
     EXPECT_EQ(effectivePreferences().quote_style, 0);
@@ -414,13 +416,13 @@ TEST_F(PreferencesTest, SelectingTheSameAreaAgainReadsNothing) {
     // Even when the file changes meanwhile, the record stays.
     area.quote_style = 1;
     writePacketFile({allInherited(), area});
-    selectPreferences("A");
+    selectPreferences(kPacket, "A");
     EXPECT_EQ(preferenceFileReads(), after_first);
     EXPECT_EQ(effectivePreferences().quote_style, 0);
 
-    selectPreferences("B");
+    selectPreferences(kPacket, "B");
     EXPECT_GT(preferenceFileReads(), after_first);
-    selectPreferences("A");
+    selectPreferences(kPacket, "A");
     EXPECT_EQ(effectivePreferences().quote_style, 1);
 
     // Selecting for no area always builds anew.
@@ -434,10 +436,9 @@ TEST_F(PreferencesTest, AnotherOpenPacketRebuildsTheSameTag) {
     PreferenceRecord area = allInherited("A");
     area.quote_style = 0;
     writePacketFile({allInherited(), area});
-    selectPreferences("A");
+    selectPreferences(kPacket, "A");
     EXPECT_EQ(effectivePreferences().quote_style, 0);
-    setOpenPacketIdentifier("OTHERBBS");
-    selectPreferences("A");
+    selectPreferences("OTHERBBS", "A");
     EXPECT_EQ(preferencePacket(), "OTHERBBS");
     EXPECT_EQ(effectivePreferences().quote_style, 2);
 }
@@ -501,9 +502,9 @@ TEST_F(PreferencesTest, SavingAnAreaOverwritesItsRecordOrAppends) {
     EXPECT_EQ(recordAt(bytes, 3).read_sort, 2);
 
     // Read back through the layering.
-    selectPreferences("C");
+    selectPreferences(kPacket, "C");
     EXPECT_EQ(effectivePreferences().read_sort, 2);
-    selectPreferences("A");
+    selectPreferences(kPacket, "A");
     EXPECT_EQ(effectivePreferences().quote_style, 0);
     EXPECT_EQ(effectivePreferences().read_sort, 1);
 }
@@ -518,7 +519,7 @@ TEST_F(PreferencesTest, SavingAfterATornTailKeepsRecordsAligned) {
     bytes = readFile(dir / "MYBBS.INI");
     ASSERT_EQ(bytes.size(), 3 * 1024u);
     EXPECT_EQ(fieldText(recordAt(bytes, 2).record_name), "B");
-    selectPreferences("B");
+    selectPreferences(kPacket, "B");
     EXPECT_EQ(effectivePreferences().quote_style, 0);
 }
 
@@ -569,10 +570,10 @@ TEST_F(PreferencesTest, SavingToTaggedAreasOnly) {
     EXPECT_EQ(fieldText(recordAt(bytes, 3).record_name), "THREE");
     for (const char* tag : {"ONE", "TWO", "THREE"}) {
         SCOPED_TRACE(tag);
-        selectPreferences(tag);
+        selectPreferences(kPacket, tag);
         EXPECT_EQ(effectivePreferences().quote_style, 0);
     }
-    selectPreferences("FOUR");
+    selectPreferences(kPacket, "FOUR");
     EXPECT_EQ(effectivePreferences().quote_style, 2);
 }
 
@@ -589,9 +590,9 @@ TEST_F(PreferencesTest, SavingToTaggedAreasOfANewFileLeavesThePacketAlone) {
     const std::string bytes = readFile(dir / "MYBBS.INI");
     ASSERT_EQ(bytes.size(), 3 * 1024u);
     EXPECT_EQ(recordAt(bytes, 0).quote_style, QUOTE_STYLE_INHERIT);
-    selectPreferences("ONE");
+    selectPreferences(kPacket, "ONE");
     EXPECT_EQ(effectivePreferences().quote_style, 0);
-    selectPreferences("TWO");
+    selectPreferences(kPacket, "TWO");
     EXPECT_EQ(effectivePreferences().quote_style, 2);
 }
 
@@ -626,8 +627,7 @@ TEST_F(PreferencesTest, PacketIdentifiersCannotLeaveTheDataDirectory) {
 
     for (const char* id : {"../EVIL", "..\\EVIL", "a/b", "C:EVIL", ""}) {
         SCOPED_TRACE(id);
-        setOpenPacketIdentifier(id);
-        selectPreferences(std::string("AREA") + id);
+        selectPreferences(id, std::string("AREA") + id);
         EXPECT_EQ(effectivePreferences().quote_style, 2);
         EXPECT_EQ(preferenceFilePath(PREF_LEVEL_PACKET), "");
         savePreferenceLevel(PREF_LEVEL_AREA, "AREA");
@@ -642,7 +642,7 @@ TEST_F(PreferencesTest, AreaTagLongerThanTheNameFieldIsFoundAgain) {
     readPreferenceLevel(PREF_LEVEL_AREA, tag);
     effectivePreferences().quote_style = 0;
     savePreferenceLevel(PREF_LEVEL_AREA, tag);
-    selectPreferences(tag);
+    selectPreferences(kPacket, tag);
     EXPECT_EQ(effectivePreferences().quote_style, 0);
 }
 
@@ -657,15 +657,14 @@ TEST_F(PreferencesTest, FilesOfAnyLengthAndContentAreSafe) {
         writeFile(dir / "MYBBS.INI", junk);
         resetPreferenceState();
         setPreferenceDataDirectory(dir.path().string());
-        setOpenPacketIdentifier("MYBBS");
         selectPreferences();
-        selectPreferences("AREA");
+        selectPreferences(kPacket, "AREA");
         // Record names that fill the whole field (no NUL).
         std::string full = junk;
         for (size_t i = 1024; i + 51 <= full.size(); i += 1024) std::memset(&full[i], 'N', 51);
         writeFile(dir / "MYBBS.INI", full);
-        selectPreferences(std::string(51, 'N'));
-        selectPreferences(std::string(50, 'N'));
+        selectPreferences(kPacket, std::string(51, 'N'));
+        selectPreferences(kPacket, std::string(50, 'N'));
         setBuiltinPreferences(effectivePreferences());
         effectivePreferences().quote_style = 1;
         savePreferenceLevel(PREF_LEVEL_AREA, "NEW");
@@ -676,7 +675,7 @@ TEST_F(PreferencesTest, FilesOfAnyLengthAndContentAreSafe) {
             // Whole records before the saved one are left as they were.
             EXPECT_EQ(after.substr(0, 1024), full.substr(0, 1024));
         }
-        selectPreferences("NEW");
+        selectPreferences(kPacket, "NEW");
         EXPECT_EQ(effectivePreferences().quote_style, 1);
     }
 }

@@ -22,8 +22,10 @@
 #include "frame/config_record.h"
 #include "frame/preferences.h"
 #include "msgbase/bluewave_records.h"
+#include "msgbase/open_packet.h"
 #include "msgbase/packet.h"
 #include "platform/console.h"
+#include "reader/packet_settings.h"
 #include "reader/text_renderer.h"
 
 namespace quillon::fuzzing {
@@ -108,7 +110,7 @@ inline FuzzRun exercisePacket(const std::string& base) {
     FuzzRun run;
     run.base = base;
     reader::installTextRenderer();
-    msgbase::setPacketFamily(msgbase::FAMILY_BLUEWAVE);
+    msgbase::theOpenPacket().setSettings(reader::packetSettings());
     run.open_result = msgbase::openPacket(base, msgbase::FAMILY_BLUEWAVE);
     if (run.open_result != 0) return run;
     msgbase::MailPacket& p = *msgbase::openedPacket();

@@ -20,6 +20,7 @@
 #include "frame/config_record.h"
 #include "frame/preferences.h"
 #include "fuzz_harness.h"
+#include "msgbase/open_packet.h"
 #include "msgbase/packet.h"
 #include "platform/console.h"
 #include "platform/fixed_text.h"
@@ -122,7 +123,6 @@ inline void runOne(const uint8_t* data, size_t size) {
                                                       input.size(), packet_dir);
     setFieldText(frame::config().work_dir, packet_dir);
     reader::installTextRenderer();
-    msgbase::setPacketFamily(msgbase::FAMILY_BLUEWAVE);
     FUZZ_CHECK(msgbase::openPacket(base, msgbase::FAMILY_BLUEWAVE) == 0);
     static const uint8_t kMoves[8] = {ui::scan::kDown, ui::scan::kUp,   ui::scan::kPgDn, ui::scan::kPgUp,
                                       ui::scan::kRight, ui::scan::kLeft, ui::scan::kHome, ui::scan::kEnd};

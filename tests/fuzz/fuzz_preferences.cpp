@@ -63,14 +63,13 @@ inline void runOne(const uint8_t* data, size_t size) {
         frame::selectPreferences();
         checkResolved(frame::effectivePreferences());
     }
-    frame::setOpenPacketIdentifier(identifier);
-    frame::selectPreferences(tag);
+    frame::selectPreferences(identifier, tag);
     checkPacketPath(dir);
     const PreferenceRecord first = frame::effectivePreferences();
     checkResolved(first);
 
     const uint64_t reads = frame::preferenceFileReads();
-    frame::selectPreferences(tag);
+    frame::selectPreferences(identifier, tag);
     FUZZ_CHECK(frame::preferenceFileReads() == reads);
     FUZZ_CHECK(std::memcmp(&frame::effectivePreferences(), &first, sizeof first) == 0);
 
@@ -78,9 +77,9 @@ inline void runOne(const uint8_t* data, size_t size) {
     const bool can_save = !frame::preferenceFilePath(frame::PREF_LEVEL_PACKET).empty();
     frame::savePreferenceLevel(frame::PREF_LEVEL_AREA, tag);
     const PreferenceRecord saved = frame::effectivePreferences();
-    frame::selectPreferences(tag + "\x01");
+    frame::selectPreferences(identifier, tag + "\x01");
     checkResolved(frame::effectivePreferences());
-    frame::selectPreferences(tag);
+    frame::selectPreferences(identifier, tag);
     checkResolved(frame::effectivePreferences());
     if (can_save)
         FUZZ_CHECK(std::memcmp(&frame::effectivePreferences(), &saved, sizeof saved) == 0);

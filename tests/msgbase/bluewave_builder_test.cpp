@@ -1,6 +1,7 @@
 // The test packet builder writes the Blue Wave layouts byte for byte, in
 // one go or streamed.
 
+#include "msgbase/open_packet.h"
 #include "support/bluewave_builder.h"
 
 #include <gtest/gtest.h>

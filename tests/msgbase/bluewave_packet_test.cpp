@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <map>
 
+#include "msgbase/open_packet.h"
 #include "platform/fixed_text.h"
 #include "support/bluewave_builder.h"
 #include "support/test_paths.h"
@@ -26,6 +27,11 @@ using testing::MessageBaseState;
 using testing::readFile;
 using testing::TempDir;
 using testing::writeFile;
+
+// Reply-only mode's opening: only the area file is used.
+int openInformationOnly(const std::string& base_path) {
+    return openPacket(OpenRequest{base_path, FAMILY_BLUEWAVE, "", 0, true});
+}
 
 class BlueWaveTest : public ::testing::Test {
 protected:
@@ -78,7 +84,7 @@ TEST_F(BlueWaveTest, ReadsUserBoardAndPermissions) {
     EXPECT_EQ(p.info.mixed_case, 1);
     EXPECT_EQ(p.info.area_count, 1);
     EXPECT_EQ(p.currentArea(), -1);
-    EXPECT_EQ(packetIdentifier(), "TESTBBS");
+    EXPECT_EQ(theOpenPacket().identifier(), "TESTBBS");
 }
 
 TEST_F(BlueWaveTest, NamesAreCutToTheirFields) {
@@ -165,9 +171,8 @@ TEST_F(BlueWaveTest, PacketIdentifierForms) {
         pb.raw_packet_id = c.field;
         pb.area("1", "A", "A");
         std::string base = pb.write(d.path());
-        setPacketIdentifier("OLDID");
-        ASSERT_EQ(openPacket(base, FAMILY_BLUEWAVE), OPEN_OK);
-        EXPECT_EQ(packetIdentifier(), c.expected);
+        ASSERT_EQ(openPacket(OpenRequest{base, FAMILY_BLUEWAVE, "OLDID", 0, false}), OPEN_OK);
+        EXPECT_EQ(theOpenPacket().identifier(), c.expected);
     }
 }
 
@@ -461,7 +466,7 @@ TEST_F(BlueWaveTest, HeaderListMode) {
     list[0].text_length = 3;
     setFieldText(list[1].from, "Second");
     list[1].number = 901;
-    setHeaderList(list, 2);
+    theOpenPacket().setHeaderList(list, 2);
     MessageBaseState::setStripRe(true);
     ASSERT_TRUE(p.loadMessage(1));
     EXPECT_EQ(fieldText(currentHeader().from), "List From");
@@ -474,7 +479,7 @@ TEST_F(BlueWaveTest, HeaderListMode) {
     EXPECT_EQ(p.messageTo(1), "All");  // from the header file
     EXPECT_FALSE(p.loadMessage(3));    // beyond the list
     EXPECT_EQ(p.textLength(), 0u);
-    clearHeaderList();
+    theOpenPacket().clearHeaderList();
     ASSERT_TRUE(p.loadMessage(3));
     EXPECT_EQ(fieldText(currentHeader().from), "From3");
 }
@@ -525,8 +530,8 @@ TEST_F(BlueWaveTest, ExtractTextCopiesTheCurrentMessage) {
 TEST_F(BlueWaveTest, SaveAreaFileCopiesHeaderAndAreas) {
     b.header.header_length = 1300;
     for (int i = 1; i <= 3; ++i) b.area(std::to_string(i), "T", "A");
-    MailPacket& p = open();
-    setPacketArchiverType(2);
+    ASSERT_EQ(openPacket(OpenRequest{b.write(dir.path()), FAMILY_BLUEWAVE, "", 2, false}), OPEN_OK);
+    MailPacket& p = *openedPacket();
     TempDir out;
     ASSERT_TRUE(p.saveAreaFile((out / "HOST.INF").string()));
     std::string inf = readFile(dir / "TESTBBS.INF");
@@ -560,8 +565,7 @@ TEST_F(BlueWaveTest, SavedAreaFileReadsBackTheSameAreas) {
         ASSERT_TRUE(openedPacket()->saveAreaFile((out / "HOST.INF").string()));
         closePacket();
         // Reply-only mode reads the copy as an area file of its own.
-        setInformationOnly(true);
-        ASSERT_EQ(openPacket((out / "HOST.").string(), FAMILY_BLUEWAVE), OPEN_OK);
+        ASSERT_EQ(openInformationOnly((out / "HOST.").string()), OPEN_OK);
         MailPacket& copy = *openedPacket();
         EXPECT_EQ(copy.info.area_count, 3);
         for (int a = 1; a <= 3; ++a) {
@@ -569,7 +573,6 @@ TEST_F(BlueWaveTest, SavedAreaFileReadsBackTheSameAreas) {
             EXPECT_EQ(copy.areaTitle(a), "Title " + std::to_string(a));
         }
         closePacket();
-        setInformationOnly(false);
     }
 }
 
@@ -603,7 +606,7 @@ TEST_F(BlueWaveTest, BulletinList) {
 }
 
 TEST(BulletinDate, Format) {
-    setMonthAbbreviations({"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"});
+    theOpenPacket().settings().months = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     std::tm tm{};
     tm.tm_year = 2024 - 1900;
     tm.tm_mon = 2;
@@ -614,9 +617,9 @@ TEST(BulletinDate, Format) {
     std::string text = bulletinDateText(static_cast<int64_t>(std::mktime(&tm)));
     EXPECT_EQ(text, "05 Mar 24  09:07");
     EXPECT_EQ(text.size(), 16u);
-    setMonthAbbreviations({"Tam", "Hel", "Maa", "Huh", "Tou", "Kes", "Hei", "Elo", "Syy", "Lok", "Mar", "Jou"});
+    theOpenPacket().settings().months = {"Tam", "Hel", "Maa", "Huh", "Tou", "Kes", "Hei", "Elo", "Syy", "Lok", "Mar", "Jou"};
     EXPECT_EQ(bulletinDateText(static_cast<int64_t>(std::mktime(&tm))), "05 Maa 24  09:07");
-    setMonthAbbreviations({"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"});
+    theOpenPacket().settings().months = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 }
 
 TEST_F(BlueWaveTest, BulletinListStopsAt255) {
@@ -638,8 +641,7 @@ TEST_F(BlueWaveTest, InformationOnlyOpeningNeedsOnlyTheAreaFile) {
     std::string base_path = b.write(dir.path());
     for (const char* ext : {"FTI", "DAT", "MIX"}) fs::remove(dir / (std::string("TESTBBS.") + ext));
     writeFile(dir / "BLT1.TXT", "b");
-    setInformationOnly(true);
-    ASSERT_EQ(openPacket(base_path, FAMILY_BLUEWAVE), OPEN_OK);
+    ASSERT_EQ(openInformationOnly(base_path), OPEN_OK);
     MailPacket& p = *openedPacket();
     EXPECT_EQ(p.info.area_count, 2);
     EXPECT_EQ(p.areaTitle(2), "Net");
@@ -683,9 +685,7 @@ TEST_F(BlueWaveTest, AreaFileShorterThanItsHeaderFailsTheOpening) {
         writeFile(dir / "TESTBBS.INF", std::string(size, '\x05'));
         EXPECT_EQ(openPacket(base_path, FAMILY_BLUEWAVE), OPEN_FILE_ERROR);
         EXPECT_EQ(openedPacket(), nullptr);
-        setInformationOnly(true);
-        EXPECT_EQ(openPacket(base_path, FAMILY_BLUEWAVE), OPEN_FILE_ERROR);
-        setInformationOnly(false);
+        EXPECT_EQ(openInformationOnly(base_path), OPEN_FILE_ERROR);
     }
 }
 

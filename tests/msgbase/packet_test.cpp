@@ -1,6 +1,7 @@
 // The family-independent packet object: openPacket / closePacket, the base
 // behaviour a family inherits, the text width, the formatter seam.
 
+#include "msgbase/open_packet.h"
 #include "msgbase/packet.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +9,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "frame/config_record.h"
-#include "platform/console.h"
 #include "platform/fixed_text.h"
 #include "support/bluewave_builder.h"
 #include "support/test_paths.h"
@@ -73,7 +72,7 @@ protected:
     MessageBaseState state;
     TempDir dir;
     void TearDown() override {
-        setPacketFactory(FAMILY_OMEN, nullptr);
+        theOpenPacket().setFactory(FAMILY_OMEN, nullptr);
         MemoryFamily::open_result = OPEN_OK;
         MemoryFamily::closes = 0;
     }
@@ -89,7 +88,7 @@ protected:
         a2.total_messages = 2;
         MemoryFamily::headers = {header("JOHN DOE", "Re: a"), header("All", "b"), header("x", "c"),
                                  header("johnny", "d"), header("y", "Re: e")};
-        setPacketFactory(FAMILY_OMEN, makeMemoryFamily);
+        theOpenPacket().setFactory(FAMILY_OMEN, makeMemoryFamily);
         return b.write(dir.path());
     }
 };
@@ -100,7 +99,7 @@ TEST_F(PacketTest, FamiliesWithoutAnObjectCannotBeOpened) {
     std::string base = b.write(dir.path());
     for (uint8_t family : {uint8_t(0), FAMILY_HIPPO, FAMILY_OMEN, FAMILY_QWK, uint8_t(5), uint8_t(200)}) {
         SCOPED_TRACE(int(family));
-        EXPECT_EQ(openPacket(base, family), OPEN_NO_MEMORY);
+        EXPECT_EQ(openPacket(base, family), OPEN_NOT_BUILT);
         EXPECT_EQ(openedPacket(), nullptr);
     }
     EXPECT_FALSE(fs::exists(dir / "TESTBBS.XTI"));
@@ -115,7 +114,7 @@ TEST_F(PacketTest, OpenAndClose) {
     MailPacket* first = openedPacket();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->family(), FAMILY_BLUEWAVE);
-    EXPECT_EQ(packetFamily(), FAMILY_BLUEWAVE);
+    EXPECT_EQ(theOpenPacket().family(), FAMILY_BLUEWAVE);
     EXPECT_EQ(first->basePath(), base);
     closePacket();
     EXPECT_EQ(openedPacket(), nullptr);
@@ -187,19 +186,18 @@ TEST_F(PacketTest, TextWidth) {
 }
 
 TEST_F(PacketTest, TextWidthAtOpenComesFromMarginsAndScreen) {
-    frame::ConfigRecord saved = frame::config();
-    frame::config().left_margin = 3;
-    frame::config().right_margin = 72;
+    PacketSettings& settings = theOpenPacket().settings();
+    settings.screen_columns = 100;
+    settings.left_margin = 3;
+    settings.right_margin = 72;
     BlueWaveBuilder b;
     b.area("1", "A", "A");
     ASSERT_EQ(openPacket(b.write(dir.path()), FAMILY_BLUEWAVE), OPEN_OK);
     EXPECT_EQ(openedPacket()->info.text_width, 70);
     closePacket();
-    frame::config().right_margin = 0;
-    int columns = platform::video().width;
+    settings.right_margin = 0;
     ASSERT_EQ(openPacket(b.write(dir.path()), FAMILY_BLUEWAVE), OPEN_OK);
-    EXPECT_EQ(openedPacket()->info.text_width, columns - 3);
-    frame::config() = saved;
+    EXPECT_EQ(openedPacket()->info.text_width, 100 - 3);
 }
 
 class RecordingFormatter : public TextFormatter {
@@ -230,7 +228,7 @@ TEST_F(PacketTest, FormattingGoesThroughTheInstalledFormatter) {
     EXPECT_EQ(p.textLine(1), "");
     EXPECT_FALSE(p.formatReplyText());
     RecordingFormatter f;
-    setTextFormatter(&f);
+    theOpenPacket().setTextFormatter(&f);
     EXPECT_TRUE(p.formatText());
     EXPECT_EQ(f.calls, 1);
     EXPECT_EQ(p.lines.count, 2);
@@ -238,7 +236,7 @@ TEST_F(PacketTest, FormattingGoesThroughTheInstalledFormatter) {
     EXPECT_EQ(p.textLine(2), "line 2");
     EXPECT_TRUE(p.formatReplyText());
     EXPECT_EQ(p.replyTextLine(1), "reply 1");
-    setTextFormatter(nullptr);
+    theOpenPacket().setTextFormatter(nullptr);
 }
 
 TEST_F(PacketTest, ReplyTextCloses) {
@@ -255,19 +253,19 @@ TEST_F(PacketTest, ReplyTextCloses) {
 }
 
 TEST_F(PacketTest, HeaderListRecords) {
-    EXPECT_FALSE(headerListMode());
-    EXPECT_EQ(headerListRecord(1), nullptr);
+    EXPECT_FALSE(theOpenPacket().headerListMode());
+    EXPECT_EQ(theOpenPacket().headerListRecord(1), nullptr);
     MessageHeader list[3] = {};
-    setHeaderList(list, 3);
-    EXPECT_TRUE(headerListMode());
-    EXPECT_EQ(headerListRecord(0), nullptr);
-    EXPECT_EQ(headerListRecord(1), &list[0]);
-    EXPECT_EQ(headerListRecord(3), &list[2]);
-    EXPECT_EQ(headerListRecord(4), nullptr);
-    EXPECT_EQ(headerListRecord(-1), nullptr);
-    clearHeaderList();
-    EXPECT_FALSE(headerListMode());
-    EXPECT_EQ(headerListRecord(1), nullptr);
+    theOpenPacket().setHeaderList(list, 3);
+    EXPECT_TRUE(theOpenPacket().headerListMode());
+    EXPECT_EQ(theOpenPacket().headerListRecord(0), nullptr);
+    EXPECT_EQ(theOpenPacket().headerListRecord(1), &list[0]);
+    EXPECT_EQ(theOpenPacket().headerListRecord(3), &list[2]);
+    EXPECT_EQ(theOpenPacket().headerListRecord(4), nullptr);
+    EXPECT_EQ(theOpenPacket().headerListRecord(-1), nullptr);
+    theOpenPacket().clearHeaderList();
+    EXPECT_FALSE(theOpenPacket().headerListMode());
+    EXPECT_EQ(theOpenPacket().headerListRecord(1), nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // window, reading, writing, flushing, unread counts, short and missing
 // files.
 
+#include "msgbase/open_packet.h"
 #include "msgbase/status_file.h"
 
 #include <gtest/gtest.h>

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "frame/config_record.h"
+#include "msgbase/open_packet.h"
 #include "msgbase/packet.h"
 #include "msgbase/status_file.h"
 #include "packets/archiver_host.h"

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "frame/config_record.h"
+#include "msgbase/open_packet.h"
 #include "msgbase/packet.h"
 #include "packets/packet_menu.h"
 #include "packets/packet_open.h"
@@ -217,7 +218,7 @@ TEST_F(ReplyOnlyTest, ShowsFamilyRepliesAndUserAndLeaves) {
     EXPECT_EQ(rowsOf(shot, 24, 25), " BBS   : Test Board\n Sysop : Sam Sysop\n");
     EXPECT_FALSE(openPacketState().is_open);
     EXPECT_FALSE(openPacketState().reply_only);
-    EXPECT_FALSE(msgbase::informationOnly());
+    EXPECT_FALSE(msgbase::theOpenPacket().informationOnly());
     EXPECT_EQ(msgbase::openedPacket(), nullptr);
     // Nothing to send: no reply packet.
     EXPECT_FALSE(fs::exists(home.replies() / "MYBBS.NEW"));
@@ -232,7 +233,7 @@ TEST_F(ReplyOnlyTest, ItemsAndTheReplyPacketBuiltOnLeaving) {
     h.file_requests = [&] {
         ran.push_back("requests");
         EXPECT_TRUE(openPacketState().reply_only);
-        EXPECT_TRUE(msgbase::informationOnly());
+        EXPECT_TRUE(msgbase::theOpenPacket().informationOnly());
         EXPECT_TRUE(ensureReplyPacketSettled());
         writeFile(home.replyWork() / "MYBBS.REQ", "FILES.ZIP\r\n");
     };
@@ -275,7 +276,7 @@ TEST_F(ReplyOnlyTest, UnknownOrUnusableHostFilesLeaveAtOnce) {
         runReplyOnly(c.name);
         EXPECT_EQ(shown("Could not do .. something .. out of memory?"), c.box);
         EXPECT_FALSE(openPacketState().is_open);
-        EXPECT_FALSE(msgbase::informationOnly());
+        EXPECT_FALSE(msgbase::theOpenPacket().informationOnly());
         EXPECT_EQ(con().keysLeft(), 0u);
     }
     // A name that is not a plain file name is never looked up.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "frame/config_record.h"
+#include "msgbase/open_packet.h"
 #include "msgbase/packet.h"
 #include "msgbase/status_file.h"
 #include "packets/packet_open.h"
@@ -429,8 +430,8 @@ TEST_F(PacketOpenTest, BadPacketsShowTheirBoxAndLeaveNothingOpen) {
         {"area file shorter than its header",
          [&] { home.zipFiles({{"BAD.INF", "short"}, {"BAD.FTI", ""}, {"BAD.MIX", ""}, {"BAD.DAT", ""}}, "BAD.SU1"); },
          "Corrupted mail packet"},
-        {"a packet of a family not built in", [&] { home.zipFiles({{"CONTROL.DAT", "x\r\n"}}, "BAD.SU1"); },
-         "Out of memory"},
+        {"a packet of a family not built yet", [&] { home.zipFiles({{"CONTROL.DAT", "x\r\n"}}, "BAD.SU1"); },
+         "QWK packets are not supported yet"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

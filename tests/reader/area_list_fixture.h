@@ -13,6 +13,7 @@
 
 #include "frame/config_record.h"
 #include "frame/preferences.h"
+#include "msgbase/open_packet.h"
 #include "msgbase/packet.h"
 #include "platform/fixed_text.h"
 #include "reader/area_list.h"

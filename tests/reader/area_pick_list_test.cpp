@@ -1,6 +1,7 @@
 // The area pick list: its rows and the type column of every packet family,
 // pickAreaFrom, and a new message in a chosen area.
 
+#include "msgbase/open_packet.h"
 #include "reader/area_pick_list.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ class PickListTest : public AreaListFixture {
 protected:
     void TearDown() override {
         for (uint8_t f : {msgbase::FAMILY_HIPPO, msgbase::FAMILY_OMEN, msgbase::FAMILY_QWK})
-            msgbase::setPacketFactory(f, nullptr);
+            msgbase::theOpenPacket().setFactory(f, nullptr);
         AreaListFixture::TearDown();
     }
     // One area of every kind, and a long title and tag.
@@ -136,9 +137,9 @@ TEST_F(PickListTest, BlueWaveRowsShowNumberTypeTitleAndTagCut) {
 }
 
 TEST_F(PickListTest, TypeColumnOfEveryFamily) {
-    msgbase::setPacketFactory(msgbase::FAMILY_QWK, makeFamily<msgbase::FAMILY_QWK>);
-    msgbase::setPacketFactory(msgbase::FAMILY_OMEN, makeFamily<msgbase::FAMILY_OMEN>);
-    msgbase::setPacketFactory(msgbase::FAMILY_HIPPO, makeFamily<msgbase::FAMILY_HIPPO>);
+    msgbase::theOpenPacket().setFactory(msgbase::FAMILY_QWK, makeFamily<msgbase::FAMILY_QWK>);
+    msgbase::theOpenPacket().setFactory(msgbase::FAMILY_OMEN, makeFamily<msgbase::FAMILY_OMEN>);
+    msgbase::theOpenPacket().setFactory(msgbase::FAMILY_HIPPO, makeFamily<msgbase::FAMILY_HIPPO>);
     setHippoWithoutAreaInfoQuery(hippoQuery);
     kindsOfAreas();
     const std::string base = b.write(dir.path() / "packet");

@@ -1,3 +1,4 @@
+#include "msgbase/open_packet.h"
 #include "reader/bulletin_list.h"
 
 #include <gtest/gtest.h>

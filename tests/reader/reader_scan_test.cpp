@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "msgbase/open_packet.h"
 #include "msgbase/status_file.h"
 #include "reader/reader_hooks.h"
 #include "reader/reader_screen.h"

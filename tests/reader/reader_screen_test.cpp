@@ -13,10 +13,12 @@
 #include "compose/translation_tables.h"
 #include "frame/preferences.h"
 #include "frame/reader_commands.h"
+#include "msgbase/open_packet.h"
 #include "msgbase/status_file.h"
 #include "platform/data_files.h"
 #include "platform/fixed_text.h"
 #include "platform/headless_console.h"
+#include "reader/packet_settings.h"
 #include "reader/reader_hooks.h"
 #include "reader/reader_screen.h"
 #include "reader/reader_search.h"
@@ -566,7 +568,7 @@ TEST(ReaderHooksTest, TableCommandsOpenTheTableListOnTheActiveTables) {
             e.header = msgbase::currentHeader();
             list.entries.push_back(e);
             // The preferences in force where the list is started from.
-            frame::selectPreferences(p.areaTag(1));
+            selectAreaPreferences(p.areaTag(1));
         }
 
         // 1, Enter on the table: the message is shown through it.

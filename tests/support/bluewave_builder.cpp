@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "frame/preferences.h"
+#include "msgbase/open_packet.h"
 #include "msgbase/packet.h"
 #include "platform/fixed_text.h"
 
@@ -221,14 +222,10 @@ MessageBaseState::MessageBaseState() { reset(); }
 MessageBaseState::~MessageBaseState() { reset(); }
 
 void MessageBaseState::reset() {
-    msgbase::closePacket();
-    msgbase::clearHeaderList();
-    msgbase::setInformationOnly(false);
-    msgbase::setPacketIdentifier("");
-    msgbase::setPacketFamily(0);
-    msgbase::setPacketArchiverType(0);
-    msgbase::setTextFormatter(nullptr);
-    msgbase::currentHeader() = msgbase::MessageHeader{};
+    msgbase::OpenPacket& owner = msgbase::theOpenPacket();
+    owner.end();
+    owner.setTextFormatter(nullptr);
+    owner.setSettings(msgbase::PacketSettings{});
     setStripRe(false);
 }
 
@@ -240,6 +237,7 @@ void MessageBaseState::setStripRe(bool on) {
     else
         flags &= static_cast<uint16_t>(~frame::RF_STRIP_RE);
     prefs.read_flags = flags;
+    msgbase::theOpenPacket().settings().strip_re = on;
 }
 
 }  // namespace quillon::testing

@@ -5,6 +5,7 @@
 #include "compose/translation_tables.h"
 #include "frame/config_record.h"
 #include "frame/reader_commands.h"
+#include "msgbase/open_packet.h"
 #include "platform/data_files.h"
 #include "platform/fixed_text.h"
 #include "reader/reader_hooks.h"

@@ -19,10 +19,12 @@
 
 #include "frame/config_record.h"
 #include "frame/preferences.h"
+#include "msgbase/open_packet.h"
 #include "msgbase/packet.h"
 #include "platform/console.h"
 #include "platform/dos_files.h"
 #include "platform/fixed_text.h"
+#include "reader/packet_settings.h"
 #include "reader/text_renderer.h"
 
 using namespace quillon;
@@ -131,9 +133,9 @@ int main(int argc, char** argv) {
     reader::renderOptions() = reader::RenderOptions{};
     frame::setBuiltinPreferences(frame::effectivePreferences());
     reader::installTextRenderer();
+    msgbase::theOpenPacket().setSettings(reader::packetSettings());
 
     std::string base = platform::joinPath(directory, identifier) + ".";
-    msgbase::setPacketFamily(static_cast<uint8_t>(family));
     int result = msgbase::openPacket(base, static_cast<uint8_t>(family));
     if (result != 0) {
         std::fprintf(stderr, "quillon-pktdump: cannot open %s: result %d: %s\n", base.c_str(), result,
@@ -141,7 +143,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     msgbase::MailPacket& packet = *msgbase::openedPacket();
-    std::printf("packet %s\n", quoted(msgbase::packetIdentifier()).c_str());
+    std::printf("packet %s\n", quoted(msgbase::theOpenPacket().identifier()).c_str());
     std::printf("family %d\n", family);
     std::printf("user %s\n", quoted(packet.info.user_name).c_str());
     std::printf("alias %s\n", quoted(packet.info.alias).c_str());

@@ -18,12 +18,14 @@
 #include "compose/translation_tables.h"
 #include "frame/preferences.h"
 #include "frame/startup.h"
+#include "msgbase/open_packet.h"
 #include "msgbase/packet.h"
 #include "platform/console.h"
 #include "platform/dos_files.h"
 #include "platform/terminal_console.h"
 #include "reader/area_list.h"
 #include "reader/new_message_area.h"
+#include "reader/packet_settings.h"
 #include "reader/personal_index.h"
 #include "reader/text_renderer.h"
 
@@ -90,9 +92,9 @@ int main(int argc, char** argv) {
 
     // Opening, as the packet opening does it for a Blue Wave packet; the
     // family takes the identifier its area file carries.
-    msgbase::setInformationOnly(false);
-    msgbase::setPacketIdentifier(platform::baseName(base.substr(0, base.size() - 1)));
-    const int result = msgbase::openPacket(base, msgbase::FAMILY_BLUEWAVE);
+    msgbase::theOpenPacket().setSettings(reader::packetSettings());
+    const int result = msgbase::openPacket(msgbase::OpenRequest{
+        base, msgbase::FAMILY_BLUEWAVE, platform::baseName(base.substr(0, base.size() - 1)), 0, false});
     if (result != msgbase::OPEN_OK) {
         frame::endProgram(/*farewell=*/false);
         platform::console().shutdown();
@@ -100,16 +102,14 @@ int main(int argc, char** argv) {
                      openFailureReason(result), result);
         return 1;
     }
-    frame::setOpenPacketIdentifier(msgbase::packetIdentifier());
     reader::setPersonalScanDone(false);
-    frame::selectPreferences();
+    reader::selectPacketPreferences();
     compose::loadPreferenceTables();
 
     reader::readingAreaList();
 
     if (msgbase::MailPacket* p = msgbase::openedPacket()) p->flushStatus();
-    msgbase::closePacket();
-    frame::setOpenPacketIdentifier("");
+    msgbase::theOpenPacket().end();
     frame::endProgram(/*farewell=*/false);
     platform::console().shutdown();
     return 0;

@@ -1,0 +1,38 @@
+#include "reader/packet_settings.h"
+
+#include "frame/config_record.h"
+#include "frame/language_file.h"
+#include "frame/preferences.h"
+#include "msgbase/open_packet.h"
+#include "platform/console.h"
+
+namespace quillon::reader {
+
+msgbase::PacketSettings packetSettings() {
+    msgbase::PacketSettings s;
+    const frame::ConfigRecord& cfg = frame::config();
+    s.screen_columns = platform::video().width;
+    s.left_margin = cfg.left_margin;
+    s.right_margin = cfg.right_margin;
+    s.strip_re = frame::prefYes(frame::effectivePreferences().read_flags, frame::RF_STRIP_RE);
+    if (!frame::monthAbbreviation(1).empty())
+        for (int m = 1; m <= 12; ++m) s.months[m - 1] = frame::monthAbbreviation(m);
+    return s;
+}
+
+void notePreferencesInUse() {
+    msgbase::theOpenPacket().settings().strip_re =
+        frame::prefYes(frame::effectivePreferences().read_flags, frame::RF_STRIP_RE);
+}
+
+void selectPacketPreferences() {
+    frame::selectPreferences();
+    notePreferencesInUse();
+}
+
+void selectAreaPreferences(std::string_view area_tag) {
+    frame::selectPreferences(msgbase::theOpenPacket().identifier(), area_tag);
+    notePreferencesInUse();
+}
+
+}  // namespace quillon::reader
