@@ -53,19 +53,19 @@ void drawMessageBox(const MessageBox& box, bool with_press_line) {
         y2 = y1 + h - 1;
     }
     if (box.title.empty())
-        drawWindow(x1, y1, x2, y2, colour(35), colour(36));
+        drawWindow(x1, y1, x2, y2, colour(kSlotDialogBody), colour(kSlotDialogTitle));
     else
-        drawWindow(x1, y1, x2, y2, colour(35), colour(36), box.title);
+        drawWindow(x1, y1, x2, y2, colour(kSlotDialogBody), colour(kSlotDialogTitle), box.title);
     const int first = box.first_row != 0 ? box.first_row : y1 + 2;
     for (int i = 0; i < n; ++i) {
         const std::string& l = box.lines[i];
         putString(centredColumn(static_cast<int>(l.size())), first + i, l,
-                  i == box.stress_line ? colour(38) : colour(37));
+                  i == box.stress_line ? colour(kSlotDialogStress) : colour(kSlotDialogText));
     }
     if (with_press_line) {
         const std::string press = kPressAnyKey;
         putString(centredColumn(static_cast<int>(press.size())), first + std::max(n, 1) - 1 + 2,
-                  press, colour(38));
+                  press, colour(kSlotDialogStress));
     }
 }
 
@@ -105,10 +105,10 @@ Answer questionBox(const std::string& title, const std::string& question, bool e
     const int x1 = (sw - w) / 2 + 1;
     const int y1 = (sh - 5) / 2 + 1;
     if (title.empty())
-        drawWindow(x1, y1, x1 + w - 1, y1 + 4, colour(40), colour(41));
+        drawWindow(x1, y1, x1 + w - 1, y1 + 4, colour(kSlotQuestionBody), colour(kSlotQuestionTitle));
     else
-        drawWindow(x1, y1, x1 + w - 1, y1 + 4, colour(40), colour(41), title);
-    putString(centredColumn(static_cast<int>(question.size())), y1 + 2, question, colour(43));
+        drawWindow(x1, y1, x1 + w - 1, y1 + 4, colour(kSlotQuestionBody), colour(kSlotQuestionTitle), title);
+    putString(centredColumn(static_cast<int>(question.size())), y1 + 2, question, colour(kSlotQuestionStress));
     return waitYesNo(escape_answers);
 }
 
@@ -119,7 +119,7 @@ bool yesNoMenu(const std::string& title, const std::string& yes, const std::stri
     const int w = static_cast<int>(std::max({title.size(), yes.size(), no.size()}));
     const int x1 = sw / 2 - w / 2 - 2 - (w % 2);
     const int x2 = sw / 2 + w / 2 + 3;
-    drawWindow(x1, top_row, x2, top_row + 3, colour(35), colour(36), title);
+    drawWindow(x1, top_row, x2, top_row + 3, colour(kSlotDialogBody), colour(kSlotDialogTitle), title);
     Menu menu;
     useDialogColours(menu);
     menu.escape_entry = 2;

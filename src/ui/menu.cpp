@@ -19,8 +19,8 @@ MenuState& menuState() { return g_menu; }
 
 void resetMenuState() {
     g_menu = MenuState{};
-    g_menu.menu_hotkey_colour = colour(7);
-    g_menu.menu_text_colour = colour(5);
+    g_menu.menu_hotkey_colour = colour(kSlotMainHotKey);
+    g_menu.menu_text_colour = colour(kSlotMainText);
 }
 
 char drawLabel(int col, int row, const std::string& label, int& hotkey_column) {
@@ -70,15 +70,15 @@ int longestString(int first, int last) {
 // --- menus ------------------------------------------------------------------
 
 void useMainColours(Menu& menu) {
-    menu.text_attr = colour(5);
-    menu.hotkey_attr = colour(7);
-    menu.bar_attr = colour(8);
+    menu.text_attr = colour(kSlotMainText);
+    menu.hotkey_attr = colour(kSlotMainHotKey);
+    menu.bar_attr = colour(kSlotMainBar);
 }
 
 void useDialogColours(Menu& menu) {
-    menu.text_attr = colour(37);
-    menu.hotkey_attr = colour(38);
-    menu.bar_attr = colour(39);
+    menu.text_attr = colour(kSlotDialogText);
+    menu.hotkey_attr = colour(kSlotDialogStress);
+    menu.bar_attr = colour(kSlotDialogBar);
 }
 
 namespace {

@@ -65,7 +65,7 @@ ScreenState& screen() { return g_screen; }
 
 void resetScreenState() {
     g_screen = ScreenState{};
-    g_screen.clock_colour = colour(1);
+    g_screen.clock_colour = colour(kSlotClock);
 }
 
 void setScreenSize(int columns, int rows) { video().resize(columns, rows); }

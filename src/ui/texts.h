@@ -1,12 +1,16 @@
 #pragma once
 // The program-wide language strings and colour slots. The toolkit and every
-// screen take texts only by number and colours only by slot from here; the
-// language and colour files are loaded into them at start-up.
+// screen take texts only by number and colours only by slot from here, by
+// the names of language_strings.h and colour_slots.h; the language and
+// colour files are loaded into them at start-up.
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "ui/colour_slots.h"
+#include "ui/language_strings.h"
 
 namespace quillon::ui {
 
