@@ -63,16 +63,18 @@ bool createPath(const std::string& path) {
 bool askCreatePath(const std::string& path) {
     ui::ScreenGuard guard;
     const int width = ui::screen().screen_width();
-    ui::drawWindow(5, 5, width - 4, 11, ui::colour(35), ui::colour(36), "Path not found");
+    ui::drawWindow(5, 5, width - 4, 11, ui::colour(kSlotDialogBody), ui::colour(kSlotDialogTitle),
+                   "Path not found");
     size_t room = width > 12 ? static_cast<size_t>(width - 12) : 0;
-    putCentred(7, path.substr(0, room), ui::colour(37));
-    putCentred(9, "Create it? (Y/n)", ui::colour(38));
+    putCentred(7, path.substr(0, room), ui::colour(kSlotDialogText));
+    putCentred(9, "Create it? (Y/n)", ui::colour(kSlotDialogStress));
 
     if (ui::waitYesNo(false) != ui::Answer::Yes) return false;
     if (createPath(path)) return true;
 
-    ui::drawWindow(width / 2 - 13, 13, width / 2 + 13, 17, ui::colour(35), ui::colour(36));
-    putCentred(15, "Could not create path!", ui::colour(38));
+    ui::drawWindow(width / 2 - 13, 13, width / 2 + 13, 17, ui::colour(kSlotDialogBody),
+                   ui::colour(kSlotDialogTitle));
+    putCentred(15, "Could not create path!", ui::colour(kSlotDialogStress));
     ui::waitAnyKey();
     return false;
 }

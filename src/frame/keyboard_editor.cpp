@@ -39,8 +39,8 @@ int screenHeight() { return platform::video().height; }
 void cannotCreateBox() {
     ui::SavedScreen saved = ui::saveScreen();
     const int mid = screenWidth() / 2;
-    ui::drawWindow(mid - 18, 10, mid + 18, 14, ui::colour(35), ui::colour(35));
-    ui::putCentred(12, "Can't create readmsg.kbd file!", ui::colour(38));
+    ui::drawWindow(mid - 18, 10, mid + 18, 14, ui::colour(kSlotDialogBody), ui::colour(kSlotDialogBody));
+    ui::putCentred(12, "Can't create readmsg.kbd file!", ui::colour(kSlotDialogStress));
     ui::pauseSeconds(5);
     ui::restoreScreen(saved);
 }

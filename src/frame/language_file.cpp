@@ -24,9 +24,9 @@ bool hasHighBytes(std::string_view s) {
 
 void fatalBox(int x1, int x2, const std::string& message) {
     ui::ScreenGuard guard;
-    ui::drawWindow(x1, 10, x2, 14, ui::colour(35), ui::colour(36));
+    ui::drawWindow(x1, 10, x2, 14, ui::colour(kSlotDialogBody), ui::colour(kSlotDialogTitle));
     int col = (ui::screen().screen_width() - static_cast<int>(message.size())) / 2 + 1;
-    ui::putString(col, 12, message, ui::colour(38));
+    ui::putString(col, 12, message, ui::colour(kSlotDialogStress));
     ui::waitAnyKey();
 }
 

@@ -43,14 +43,15 @@ void runEntry(int entry) {
 // Draws the menu window and its entries; the highlight follows
 // frameState().main_menu_selection.
 Menu drawMainMenu() {
-    const int longest = longestString(0, 4);
-    drawWindow(8, 5, longest + 10, 10, colour(3), colour(4), lang(0));
+    const int longest = longestString(kLangMainMenuTitle, kLangMainMenuQuit);
+    drawWindow(8, 5, longest + 10, 10, colour(kSlotMainWindow), colour(kSlotMainTitle),
+               lang(kLangMainMenuTitle));
     Menu menu;
     useMainColours(menu);
     menu.escape_entry = 4;
     for (int i = 0; i < 4; ++i) {
         MenuEntry e;
-        e.label = lang(1 + i);
+        e.label = lang(kLangMainMenuOpenPacket + i);
         e.col = 10;
         e.row = 6 + i;
         e.bar_x1 = 9;
@@ -69,10 +70,11 @@ bool commandLinePacketExists() {
     const std::string dir = commandLinePacketDirectory();
     if (!platform::findCaseless(dir, name).empty()) return true;
     const int half = screen().screen_width() / 2;
-    const int w = std::max(static_cast<int>(lang(214).size()) / 2, static_cast<int>(name.size()));
+    const int w = std::max(static_cast<int>(lang(kLangCommandLinePacketNotFound).size()) / 2,
+                           static_cast<int>(name.size()));
     ScreenGuard guard;
-    drawWindow(half - w - 2, 7, half + w + 2, 11, colour(35), colour(36), name);
-    putCentred(9, lang(214), colour(38));
+    drawWindow(half - w - 2, 7, half + w + 2, 11, colour(kSlotDialogBody), colour(kSlotDialogTitle), name);
+    putCentred(9, lang(kLangCommandLinePacketNotFound), colour(kSlotDialogStress));
     pauseSeconds(3);
     return false;
 }
@@ -80,7 +82,7 @@ bool commandLinePacketExists() {
 }  // namespace
 
 bool askQuit() {
-    const bool yes = yesNoMenu(lang(5), lang(6), lang(7), 10);
+    const bool yes = yesNoMenu(lang(kLangQuitTitle), lang(kLangQuitYes), lang(kLangQuitNo), 10);
     resetMenuState();
     return yes;
 }

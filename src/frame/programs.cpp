@@ -31,7 +31,7 @@ void dosShell() {
     getCursorShape(start, end);
     ScreenGuard guard;
     clearScreen();
-    putString(1, 1, lang(210), kShellLineAttr);
+    putString(1, 1, lang(kLangCommandTopLine), kShellLineAttr);
     gotoXY(1, 2);
     const uint8_t line = static_cast<uint8_t>(screen().char_height - 3);
     setCursorShape(line, line);
@@ -39,7 +39,7 @@ void dosShell() {
     // interpreter runs; the line telling how to come back goes there too.
     platform::console().present(platform::video());
     platform::console().suspend();
-    platform::console().writeStdout(platform::cp437ToUtf8(lang(210)) + "\n");
+    platform::console().writeStdout(platform::cp437ToUtf8(lang(kLangCommandTopLine)) + "\n");
     const std::string directory = platform::currentDirectory();
     platform::runShell();
     platform::console().resume();

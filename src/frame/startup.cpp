@@ -30,9 +30,9 @@ FrameState& frameState() {
 namespace {
 
 void takeColoursFromSlots() {
-    ui::menuState().menu_hotkey_colour = ui::colour(7);
-    ui::menuState().menu_text_colour = ui::colour(5);
-    ui::screen().clock_colour = ui::colour(1);
+    ui::menuState().menu_hotkey_colour = ui::colour(kSlotMainHotKey);
+    ui::menuState().menu_text_colour = ui::colour(kSlotMainText);
+    ui::screen().clock_colour = ui::colour(kSlotClock);
 }
 
 void createConfiguredDirectories() {

@@ -2,9 +2,10 @@
 // The colour slots, as the colour file numbers them (from 0, in the order
 // of the file; data/COLORS.CFG gives the role of each). Screens take their
 // attributes with these: ui::colour(kSlotDialogBody). Slots 53 and 117 to
-// 119 are not used.
+// 119 are not used. They live in the program's namespace so that every
+// subsystem writes them the same way.
 
-namespace quillon::ui {
+namespace quillon {
 
 // Desktop and clock
 inline constexpr int kSlotDesktopTop = 0;  // top line of the desktop and its banner text
@@ -151,4 +152,4 @@ inline constexpr int kSlotTaglineComment = 114;  // [COMMENT] lines
 inline constexpr int kSlotTaglineAltList = 115;  // [ALTLIST] lines
 inline constexpr int kSlotTaglineBar = 116;  // highlight bar
 
-}  // namespace quillon::ui
+}  // namespace quillon

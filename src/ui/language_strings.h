@@ -2,8 +2,10 @@
 // The numbers of the language strings, as the language file numbers them
 // (from 0, in the order of the file; data/language.eng gives the role of
 // each). Screens name the text they show with these: ui::lang(kLangQuitTitle).
+// They live in the program's namespace so that every subsystem writes them
+// the same way.
 
-namespace quillon::ui {
+namespace quillon {
 
 // Main menu and quit question. 1-4 and 6-7 are labelled items: "~" marks the
 // hot key.
@@ -361,4 +363,4 @@ inline constexpr int kLangSearchBottomLine = 272;  // centred on the bottom fram
 inline constexpr int kLangNothingMatched = 273;  // nothing matched
 inline constexpr int kLangNoMoreUnread = 274;  // reader: no more unread messages
 
-}  // namespace quillon::ui
+}  // namespace quillon

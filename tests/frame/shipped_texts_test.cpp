@@ -64,7 +64,7 @@ TEST(ShippedLanguage, EveryFileHoldsAll275Strings) {
             SCOPED_TRACE(m);
             EXPECT_EQ(monthAbbreviation(m).size(), 3u);
         }
-        EXPECT_EQ(languageString(8), "");
+        EXPECT_EQ(languageString(kLangMonthNames), "");
         EXPECT_NE(languageString(274), "");
     }
 }
@@ -112,42 +112,42 @@ struct Limit {
     const char* why;
 };
 const Limit kLimits[] = {
-    {0, 4, 68, "main menu window"},
-    {9, 9, 70, "packet list title"},
-    {10, 10, 73, "packet list header, columns 5-77"},
-    {11, 11, 29, "packet menu title"},
-    {12, 18, 29, "packet menu items, columns 42-70"},
-    {39, 39, 29, "packet information title"},
-    {40, 46, 11, "packet information labels, columns 6-16"},
-    {47, 47, 18, "packet information value, columns 18-35"},
-    {62, 62, 72, "reading area list caption"},
-    {68, 68, 9, "outbound heading, columns 3-11"},
-    {70, 71, 12, "outbound headings, 12 columns"},
-    {98, 98, 30, "reply-mark box, 30 columns inside"},
-    {99, 99, 57, "pick list caption, columns 5-61"},
-    {100, 100, 15, "area tag caption"},
-    {101, 101, 73, "netmail list heading"},
-    {106, 107, 6, "tagline dialog labels beside a 68-column field"},
-    {204, 204, 29, "reply-only menu title"},
-    {205, 209, 29, "reply-only menu items"},
-    {214, 214, 74, "packet-not-found window"},
-    {246, 246, 5, "tagline list file label, columns 5-9"},
-    {247, 247, 7, "key name"},
-    {249, 249, 7, "key name"},
-    {251, 251, 7, "key name"},
-    {253, 253, 7, "key name"},
-    {255, 255, 7, "key name"},
-    {257, 257, 7, "key name"},
-    {248, 248, 13, "key help, columns 14-26"},
-    {250, 250, 13, "key help, columns 14-26"},
-    {252, 252, 14, "key help, columns 36-49"},
-    {254, 254, 14, "key help, columns 36-49"},
-    {256, 256, 18, "key help, columns 59-76"},
-    {258, 258, 18, "key help, columns 59-76"},
-    {263, 263, 57, "search dialog title"},
-    {264, 264, 48, "search heading, columns 22-69"},
-    {266, 269, 57, "search explanations from column 12"},
-    {272, 272, 59, "search dialog bottom line"},
+    {kLangMainMenuTitle, kLangMainMenuQuit, 68, "main menu window"},
+    {kLangPacketListTitle, kLangPacketListTitle, 70, "packet list title"},
+    {kLangPacketListHeader, kLangPacketListHeader, 73, "packet list header, columns 5-77"},
+    {kLangPacketMenuTitle, kLangPacketMenuTitle, 29, "packet menu title"},
+    {kLangPacketMenuRead, kLangPacketMenuClose, 29, "packet menu items, columns 42-70"},
+    {kLangInfoTitle, kLangInfoTitle, 29, "packet information title"},
+    {kLangInfoFamily, kLangInfoUserName, 11, "packet information labels, columns 6-16"},
+    {kLangRepliesUnsettled, kLangRepliesUnsettled, 18, "packet information value, columns 18-35"},
+    {kLangReadingCaption, kLangReadingCaption, 72, "reading area list caption"},
+    {kLangScanArea, kLangScanArea, 9, "outbound heading, columns 3-11"},
+    {kLangScanFrom, kLangScanTo, 12, "outbound headings, 12 columns"},
+    {kLangReplyMarkNone, kLangReplyMarkNone, 30, "reply-mark box, 30 columns inside"},
+    {kLangPickCaptionLeft, kLangPickCaptionLeft, 57, "pick list caption, columns 5-61"},
+    {kLangPickCaptionTag, kLangPickCaptionTag, 15, "area tag caption"},
+    {kLangNetmailAreaHeading, kLangNetmailAreaHeading, 73, "netmail list heading"},
+    {kLangAdoptTaglineLabel, kLangAdoptFileLabel, 6, "tagline dialog labels beside a 68-column field"},
+    {kLangReplyOnlyMenuTitle, kLangReplyOnlyMenuTitle, 29, "reply-only menu title"},
+    {kLangReplyOnlyOutbound, kLangReplyOnlyLeave, 29, "reply-only menu items"},
+    {kLangCommandLinePacketNotFound, kLangCommandLinePacketNotFound, 74, "packet-not-found window"},
+    {kLangTaglineListFile, kLangTaglineListFile, 5, "tagline list file label, columns 5-9"},
+    {kLangTaglineKeyRandom, kLangTaglineKeyRandom, 7, "key name"},
+    {kLangTaglineKeyMoveRandom, kLangTaglineKeyMoveRandom, 7, "key name"},
+    {kLangTaglineKeySearch, kLangTaglineKeySearch, 7, "key name"},
+    {kLangTaglineKeySearchAgain, kLangTaglineKeySearchAgain, 7, "key name"},
+    {kLangTaglineKeyOtherFile, kLangTaglineKeyOtherFile, 7, "key name"},
+    {kLangTaglineKeyType, kLangTaglineKeyType, 7, "key name"},
+    {kLangTaglineHelpRandom, kLangTaglineHelpRandom, 13, "key help, columns 14-26"},
+    {kLangTaglineHelpMoveRandom, kLangTaglineHelpMoveRandom, 13, "key help, columns 14-26"},
+    {kLangTaglineHelpSearch, kLangTaglineHelpSearch, 14, "key help, columns 36-49"},
+    {kLangTaglineHelpSearchAgain, kLangTaglineHelpSearchAgain, 14, "key help, columns 36-49"},
+    {kLangTaglineHelpOtherFile, kLangTaglineHelpOtherFile, 18, "key help, columns 59-76"},
+    {kLangTaglineHelpType, kLangTaglineHelpType, 18, "key help, columns 59-76"},
+    {kLangSearchTitle, kLangSearchTitle, 57, "search dialog title"},
+    {kLangSearchHeading, kLangSearchHeading, 48, "search heading, columns 22-69"},
+    {kLangSearchExplanation1, kLangSearchExplanation4, 57, "search explanations from column 12"},
+    {kLangSearchBottomLine, kLangSearchBottomLine, 59, "search dialog bottom line"},
 };
 
 TEST(ShippedLanguage, StringsFitTheirPlaces) {
@@ -162,9 +162,9 @@ TEST(ShippedLanguage, StringsFitTheirPlaces) {
             }
         // Rows 16 and 17 of the search dialog share 58 columns between an
         // explanation and a key text on the right.
-        size_t right = std::max(s[270].size(), s[271].size());
-        EXPECT_LE(s[266].size() + 1 + right, 58u);
-        EXPECT_LE(s[267].size() + 1 + right, 58u);
+        size_t right = std::max(s[kLangSearchStartKey].size(), s[kLangSearchClearKey].size());
+        EXPECT_LE(s[kLangSearchExplanation1].size() + 1 + right, 58u);
+        EXPECT_LE(s[kLangSearchExplanation2].size() + 1 + right, 58u);
         for (int k = 0; k < 275; ++k) EXPECT_LE(s[k].size(), 80u);
     }
 }
@@ -176,25 +176,37 @@ struct HotKeyGroup {
     const char* refused;  // letters the screen uses otherwise
 };
 const HotKeyGroup kGroups[] = {
-    {{1, 2, 3, 4}, "main menu", ""},
-    {{6, 7}, "quit question", ""},
-    {{12, 13, 14, 15, 16, 17, 18}, "packet menu", ""},
-    {{30, 31}, "delete dialog", ""},
-    {{49, 50, 51, 52, 240}, "close dialog", "J"},
-    {{59, 60, 61}, "old reply packet", ""},
+    {{kLangMainMenuOpenPacket, kLangMainMenuReplyOnly, kLangMainMenuSetup, kLangMainMenuQuit},
+     "main menu", ""},
+    {{kLangQuitYes, kLangQuitNo}, "quit question", ""},
+    {{kLangPacketMenuRead, kLangPacketMenuOutbound, kLangPacketMenuEnterMessage,
+      kLangPacketMenuBulletins, kLangPacketMenuFiles, kLangPacketMenuOffline,
+      kLangPacketMenuClose}, "packet menu", ""},
+    {{kLangDeletePacket, kLangDeleteReplyPacket}, "delete dialog", ""},
+    {{kLangCloseBookmarks, kLangCloseDescription, kLangCloseRename, kLangCloseDelete,
+      kLangCloseMove}, "close dialog", "J"},
+    {{kLangOldReplyLoad, kLangOldReplyDelete, kLangOldReplyNotNow}, "old reply packet", ""},
     // Ctrl + letter: H, I, J and M are Backspace, Tab, line feed and Enter.
-    {{137, 138, 139, 140, 141, 142, 143}, "netmail attributes", "HIJM"},
+    {{kLangAttributeCrash, kLangAttributeDirect, kLangAttributeImmediate, kLangAttributeFileAttach,
+      kLangAttributeFileRequest, kLangAttributeHold, kLangAttributeKillSent}, "netmail attributes", "HIJM"},
     // Alt + letter: Alt-A picks the area, Alt-J opens the shell.
-    {{145, 146, 147, 148, 149, 150, 151, 152, 153}, "composer options", "AJ"},
-    {{160, 161, 162, 163}, "menu after editing", ""},
-    {{185, 186, 187, 188}, "PGP options", "J"},
-    {{205, 206, 207, 208, 209}, "reply-only menu", ""},
-    {{221, 222, 223, 224, 225, 226}, "door settings", ""},
-    {{227, 228, 229, 230, 231, 232}, "offline configuration menu", ""},
-    {{236, 237, 238, 239}, "filter menu", ""},
-    {{116}, "save dialog", "J"},
-    {{245}, "tagline typing", "J"},
-    {{265}, "search dialog", "J"},
+    {{kLangOptionImport, kLangOptionSignature, kLangOptionNoTagline, kLangOptionRot13,
+      kLangOptionStripBlanks, kLangOptionCrosspost, kLangOptionCarbonList, kLangOptionCarbonCopies,
+      kLangOptionPgp}, "composer options", "AJ"},
+    {{kLangAfterEditSave, kLangAfterEditAgain, kLangAfterEditDiscard, kLangAfterEditSaveLast},
+     "menu after editing", ""},
+    {{kLangPgpAppendKey, kLangPgpClearSign, kLangPgpEncryptSign, kLangPgpDecrypt}, "PGP options", "J"},
+    {{kLangReplyOnlyOutbound, kLangReplyOnlyEnterMessage, kLangReplyOnlyOffline,
+      kLangReplyOnlyRequests, kLangReplyOnlyLeave}, "reply-only menu", ""},
+    {{kLangDoorHotKeys, kLangDoorExpertMenus, kLangDoorGraphics, kLangDoorOwnMessages,
+      kLangDoorPassword, kLangDoorPasswordType}, "door settings", ""},
+    {{kLangOfflineAreas, kLangOfflineKeywords, kLangOfflineFilters, kLangOfflineMacros,
+      kLangOfflineDoorSettings, kLangOfflineItem6}, "offline configuration menu", ""},
+    {{kLangFilterSkipList, kLangFilterWordSkipList, kLangFilterTrashList, kLangFilterAreas},
+     "filter menu", ""},
+    {{kLangSaveTextOnly}, "save dialog", "J"},
+    {{kLangTypeTaglineAdd}, "tagline typing", "J"},
+    {{kLangSearchFromHere}, "search dialog", "J"},
 };
 
 TEST(ShippedLanguage, HotKeysAreMarkedOnceAndDistinctInEveryGroup) {
@@ -223,7 +235,13 @@ TEST(ShippedLanguage, YesNoLettersMatchTheirQuestions) {
         int letters;
         int question;  // -1: no question text shows them
     };
-    const Case cases[] = {{37, 36}, {84, 82}, {132, -1}, {174, 173}, {243, -1}};
+    const Case cases[] = {
+        {kLangRestartYesNo, kLangRestartSecondLine},
+        {kLangEmptyAreaYesNo, kLangEmptyAreaQuestion},
+        {kLangPrivateYesNo, -1},
+        {kLangEditYesNo, kLangEditQuestion},
+        {kLangConfigurationYesNo, -1},
+    };
     for (const char* name : kLanguageFiles) {
         SCOPED_TRACE(name);
         const std::vector<std::string> s = shippedStrings(name);
