@@ -71,15 +71,7 @@ protected:
     // Rows first..last of snapshot n.
     std::string shotRows(size_t n, int first, int last) {
         EXPECT_LT(n, shots.size());
-        if (n >= shots.size()) return "";
-        std::string out;
-        size_t pos = 0;
-        for (int row = 1; row <= last; ++row) {
-            size_t end = shots[n].find('\n', pos);
-            if (row >= first) out += shots[n].substr(pos, end - pos + 1);
-            pos = end + 1;
-        }
-        return out;
+        return n < shots.size() ? quillon::testing::dumpLines(shots[n], first, last) : "";
     }
 
     TempDir start, installed;

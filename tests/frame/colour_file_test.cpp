@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/data_files.h"
 #include "platform/headless_console.h"
+#include "support/data_directories.h"
 #include "support/screen_fixture.h"
 #include "support/test_paths.h"
 #include "ui/screen.h"
@@ -15,6 +15,8 @@
 namespace quillon::frame {
 namespace {
 
+using testing::DataDirectories;
+using testing::exitStatusOf;
 using testing::TempDir;
 using testing::writeFile;
 
@@ -95,33 +97,6 @@ TEST(ColourText, LastLineWithoutNewlineLosesItsLastCharacter) {
     EXPECT_EQ(slots[1], 0x4E);
 }
 
-// Points the data file lookup at a fresh start directory with nothing
-// installed, and puts it back afterwards.
-class DataDirectories {
-public:
-    DataDirectories() : old_start_(platform::startDirectory()) {
-        platform::setStartDirectory(start.path().string());
-        platform::setInstalledDataDirectory(installed.path().string());
-    }
-    ~DataDirectories() {
-        platform::setStartDirectory(old_start_);
-        platform::setInstalledDataDirectory("");
-    }
-    TempDir start, installed;
-
-private:
-    std::string old_start_;
-};
-
-int exitStatusOfLoad() {
-    try {
-        loadColours();
-    } catch (const platform::ProgramExit& e) {
-        return e.status;
-    }
-    return -1;
-}
-
 class ColourLoading : public testing::ScreenTest {};
 
 TEST_F(ColourLoading, LoadsTheSlots) {
@@ -142,7 +117,7 @@ TEST_F(ColourLoading, MissingFileShowsItsBoxInFixedColoursAndEndsWithStatus1) {
     testing::ShotConsole& c = testing::resetShotScreen();
     c.extended(0x44);
     const std::string before = testing::screenText();
-    EXPECT_EQ(exitStatusOfLoad(), 1);
+    EXPECT_EQ(exitStatusOf(loadColours), 1);
     EXPECT_EQ(c.keysLeft(), 0u);
     EXPECT_EQ(testing::screenText(), before);
     EXPECT_EQ(testing::dumpLines(c.first_text, 9, 15), R"(
@@ -170,7 +145,7 @@ TEST_F(ColourLoading, ShortFileShowsItsBoxAndEndsWithStatus1) {
     writeFile(dirs.start / "COLORS.CFG", colourText(119));
     testing::ShotConsole& c = testing::resetShotScreen();
     c.type("\r");
-    EXPECT_EQ(exitStatusOfLoad(), 1);
+    EXPECT_EQ(exitStatusOf(loadColours), 1);
     EXPECT_EQ(testing::dumpLines(c.first_text, 10, 14), R"(            ┌─────────────────────────────────────────────────────┐
             │                                                     │
             │ Corrupted color configuration file (lines missing)! │

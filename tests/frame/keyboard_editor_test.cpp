@@ -16,6 +16,7 @@
 namespace quillon::frame {
 namespace {
 
+using quillon::testing::dumpLines;
 using quillon::testing::readFile;
 using quillon::testing::screenAttributes;
 using quillon::testing::screenRows;
@@ -62,32 +63,13 @@ TEST_F(KeyboardEditorTest, ShowsEveryRecordWithKeyAndCommandNames) {
     ASSERT_EQ(shots.size(), 1u);
     const std::string& s = shots[0];
     EXPECT_NE(s.find(" Keyboard configuration "), std::string::npos);
-    // Rows 2..7 of the snapshot.
-    size_t start = s.find('\n') + 1;
-    size_t end = start;
-    for (int i = 0; i < 6; ++i) end = s.find('\n', end) + 1;
-    EXPECT_EQ(s.substr(start, end - start), R"(│Up                Line up                                                     │
+    EXPECT_EQ(dumpLines(s, 2, 7), R"(│Up                Line up                                                     │
 │R                 Reply message                                               │
 │F1                Display online help (DOESN'T WORK YET!)                     │
 │Ctrl-A            Unknown type 99                                             │
 │Alt-X             Quit                                                        │
 │                                                                              │
 )");
-}
-
-// Rows first..last (1-based) of a screen dump.
-std::string screenRowsOf(const std::string& dump, int first, int last) {
-    std::string out;
-    int row = 1;
-    size_t pos = 0;
-    while (pos < dump.size() && row <= last) {
-        size_t nl = dump.find('\n', pos);
-        if (nl == std::string::npos) nl = dump.size() - 1;
-        if (row >= first) out += dump.substr(pos, nl - pos + 1);
-        pos = nl + 1;
-        ++row;
-    }
-    return out;
 }
 
 // n copies of a two-digit attribute.
@@ -209,7 +191,7 @@ TEST_F(KeyboardEditorTest, PickingACommand) {
 └──────────────────────────────────────────────────────────────────────────────┘
 )");
     // Back in the editor with the new command.
-    EXPECT_EQ(screenRowsOf(shots[1], 2, 4), R"(│Up                Line up                                                     │
+    EXPECT_EQ(dumpLines(shots[1], 2, 4), R"(│Up                Line up                                                     │
 │R                 Reply to e-mail/netmail                                     │
 │                                                                              │
 )");
@@ -254,12 +236,12 @@ TEST_F(KeyboardEditorTest, CommandListScrollsAndStopsAtBothEnds) {
     editKeyboardFile(path());
     EXPECT_EQ(fileBytes(), rec(0, 0x48, 47));
     ASSERT_EQ(shots.size(), 2u);
-    EXPECT_EQ(screenRowsOf(shots[0], 5, 8), R"(│        ┌───────────────────────────────────────────────────────────┐         │
+    EXPECT_EQ(dumpLines(shots[0], 5, 8), R"(│        ┌───────────────────────────────────────────────────────────┐         │
 │        │                PGP: Add new key to keyring                │         │
 │        │             Toggle message reformatting on/off            │         │
 │        │                                                           │         │
 )");
-    EXPECT_EQ(screenRowsOf(shots[1], 5, 11), R"(│        ┌───────────────────────────────────────────────────────────┐         │
+    EXPECT_EQ(dumpLines(shots[1], 5, 11), R"(│        ┌───────────────────────────────────────────────────────────┐         │
 │        │          Display online help (DOESN'T WORK YET!)          │         │
 │        │                   ROT13 crypting on/off                   │         │
 │        │                   Keyword search message                  │         │
@@ -279,7 +261,7 @@ TEST_F(KeyboardEditorTest, CommandListScrollsAndStopsAtBothEnds) {
     editKeyboardFile(path());
     EXPECT_EQ(fileBytes(), rec(0, 0x48, 200));
     ASSERT_EQ(shots.size(), 1u);
-    EXPECT_EQ(screenRowsOf(shots[0], 6, 6), "│        │                          Line up                          │         │\n");
+    EXPECT_EQ(dumpLines(shots[0], 6, 6), "│        │                          Line up                          │         │\n");
 }
 
 TEST_F(KeyboardEditorTest, SixtyRecordsScrollByOneRow) {
@@ -299,16 +281,16 @@ TEST_F(KeyboardEditorTest, SixtyRecordsScrollByOneRow) {
     ASSERT_EQ(shots.size(), 4u);
     // Record n has scan code 0x3A + n and command n. Rows 2..24 hold 23
     // records; the bar is on the last of them.
-    EXPECT_EQ(screenRowsOf(shots[0], 2, 2), "│F1                Line up                                                     │\n");
-    EXPECT_EQ(screenRowsOf(shots[0], 24, 24), "│PgDn              Enter message to another area                               │\n");
+    EXPECT_EQ(dumpLines(shots[0], 2, 2), "│F1                Line up                                                     │\n");
+    EXPECT_EQ(dumpLines(shots[0], 24, 24), "│PgDn              Enter message to another area                               │\n");
     // One more Down scrolls by one row.
-    EXPECT_EQ(screenRowsOf(shots[1], 2, 2), "│F2                Line down                                                   │\n");
-    EXPECT_EQ(screenRowsOf(shots[1], 24, 24), "│Insert            Forward message                                             │\n");
+    EXPECT_EQ(dumpLines(shots[1], 2, 2), "│F2                Line down                                                   │\n");
+    EXPECT_EQ(dumpLines(shots[1], 24, 24), "│Insert            Forward message                                             │\n");
     // The end of the list stops the bar: record 60 on the last row.
-    EXPECT_EQ(screenRowsOf(shots[2], 24, 24), "│Ctrl-PgDn         Unknown type 60                                             │\n");
-    EXPECT_EQ(screenRowsOf(shots[2], 2, 2), "│Ctrl-F3           Toggle 'Save' mark                                          │\n");
+    EXPECT_EQ(dumpLines(shots[2], 24, 24), "│Ctrl-PgDn         Unknown type 60                                             │\n");
+    EXPECT_EQ(dumpLines(shots[2], 2, 2), "│Ctrl-F3           Toggle 'Save' mark                                          │\n");
     // And back at the top.
-    EXPECT_EQ(screenRowsOf(shots[3], 2, 3), R"(│F1                Line up                                                     │
+    EXPECT_EQ(dumpLines(shots[3], 2, 3), R"(│F1                Line up                                                     │
 │F2                Line down                                                   │
 )");
     EXPECT_EQ(fileBytes(), bytes);
@@ -324,7 +306,7 @@ TEST_F(KeyboardEditorTest, EmptyOrNewFileGivesAnEmptyList) {
     EXPECT_TRUE(platform::fileExists(path()));
     EXPECT_EQ(fileBytes(), "");
     ASSERT_EQ(shots.size(), 1u);
-    EXPECT_EQ(screenRowsOf(shots[0], 2, 3), R"(│                                                                              │
+    EXPECT_EQ(dumpLines(shots[0], 2, 3), R"(│                                                                              │
 │                                                                              │
 )");
 }
@@ -365,7 +347,7 @@ TEST_F(KeyboardEditorTest, CannotCreateTheFile) {
     EXPECT_EQ(screenText(), before);
     ASSERT_FALSE(rec_con.shots.empty());
     // The box from column 22 to 58, the text centred on the screen.
-    EXPECT_EQ(screenRowsOf(rec_con.shots.back(), 10, 15), R"(                     ┌───────────────────────────────────┐
+    EXPECT_EQ(dumpLines(rec_con.shots.back(), 10, 15), R"(                     ┌───────────────────────────────────┐
                      │                                   │
                      │   Can't create readmsg.kbd file!  │
                      │                                   │

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/data_files.h"
 #include "platform/headless_console.h"
+#include "support/data_directories.h"
 #include "support/screen_fixture.h"
 #include "support/test_paths.h"
 #include "ui/screen.h"
@@ -16,6 +16,8 @@
 namespace quillon::frame {
 namespace {
 
+using testing::DataDirectories;
+using testing::exitStatusOf;
 using testing::TempDir;
 using testing::writeFile;
 
@@ -32,24 +34,6 @@ std::string languageText(int count) {
     }
     return text;
 }
-
-// Points the data file lookup at a fresh start directory with nothing
-// installed, and puts it back afterwards.
-class DataDirectories {
-public:
-    DataDirectories() : old_start_(platform::startDirectory()) {
-        platform::setStartDirectory(start.path().string());
-        platform::setInstalledDataDirectory(installed.path().string());
-    }
-    ~DataDirectories() {
-        platform::setStartDirectory(old_start_);
-        platform::setInstalledDataDirectory("");
-    }
-    TempDir start, installed;
-
-private:
-    std::string old_start_;
-};
 
 TEST(LanguageText, CommentsAndEmptyLinesAreSkipped) {
     std::vector<std::string> s = parseLanguageText(languageText(275));
@@ -179,16 +163,6 @@ TEST_F(LanguageLoading, TheInstalledFileServesWhenTheStartDirectoryHasNone) {
     EXPECT_EQ(languageString(100), "String 100");
 }
 
-// Runs loadLanguage() and gives the exit status it ended with (-1: none).
-int exitStatusOfLoad() {
-    try {
-        loadLanguage();
-    } catch (const platform::ProgramExit& e) {
-        return e.status;
-    }
-    return -1;
-}
-
 TEST_F(LanguageLoading, MissingFileShowsItsBoxAndEndsWithStatus1) {
     DataDirectories dirs;
     testing::ShotConsole& c = testing::resetShotScreen();
@@ -196,7 +170,7 @@ TEST_F(LanguageLoading, MissingFileShowsItsBoxAndEndsWithStatus1) {
     c.extended(0x3B);  // both halves of an extended key are read
     ui::putString(1, 1, "desktop", 7);
     const std::string before = testing::screenText();
-    EXPECT_EQ(exitStatusOfLoad(), 1);
+    EXPECT_EQ(exitStatusOf(loadLanguage), 1);
     EXPECT_EQ(c.keysLeft(), 0u);
     EXPECT_EQ(testing::screenText(), before);  // restored before the end
     EXPECT_EQ(ui::lang(0), "kept");
@@ -220,7 +194,7 @@ TEST_F(LanguageLoading, ShortFileShowsItsBoxAndEndsWithStatus1) {
     writeFile(dirs.start / "LANGUAGE.DAT", languageText(274));
     testing::ShotConsole& c = testing::resetShotScreen();
     c.type("x");
-    EXPECT_EQ(exitStatusOfLoad(), 1);
+    EXPECT_EQ(exitStatusOf(loadLanguage), 1);
     EXPECT_EQ(c.keysLeft(), 0u);
     EXPECT_EQ(testing::screenText(), std::string(25, '\n'));  // restored
     const std::string rows = testing::dumpLines(c.first_text, 10, 14);

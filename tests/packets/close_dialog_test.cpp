@@ -17,6 +17,7 @@ namespace quillon::packets {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::dumpLines;
 using testing::TempDir;
 using testing::writeFile;
 
@@ -143,28 +144,13 @@ TEST_F(CloseDialogScreen, ShowsFiveBoxesCheckedFromTheOptions) {
     EXPECT_EQ(c.new_name, "MYBBS.006");
 }
 
-// Rows first..last of a recorded screen text.
-std::string rowsOf(const std::string& shot, int first, int last) {
-    std::string out;
-    int row = 1;
-    size_t pos = 0;
-    while (pos < shot.size() && row <= last) {
-        size_t nl = shot.find('\n', pos);
-        if (nl == std::string::npos) nl = shot.size();
-        if (row >= first) out += shot.substr(pos, nl - pos) + "\n";
-        pos = nl + 1;
-        ++row;
-    }
-    return out;
-}
-
 TEST_F(CloseDialogScreen, Snapshot) {
     auto& rec = testing::resetRecordingScreen();
     frame::config().packet_flags = frame::PF_AUTO_RENAME | frame::PF_AUTO_MOVE;
     rec.type("\x1b");
     EXPECT_FALSE(runCloseDialog());
     ASSERT_FALSE(rec.shots.empty());
-    EXPECT_EQ(rowsOf(rec.shots.back(), 7, 17), R"(                         ┌────────────────────────────┐
+    EXPECT_EQ(dumpLines(rec.shots.back(), 7, 17), R"(                         ┌────────────────────────────┐
                          │                            │
                          │  Closing packet MYBBS.QWK  │
                          │                            │

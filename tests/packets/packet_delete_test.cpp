@@ -22,20 +22,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using quillon::testing::indexRecord;
+using quillon::testing::lineWith;
 using quillon::testing::PacketListHome;
 using quillon::testing::packetRecord;
 using quillon::testing::screenAttributes;
 using quillon::testing::screenText;
 using quillon::testing::utcSeconds;
 namespace scan = ui::scan;
-
-// The screen line holding what, or "".
-std::string lineWith(const std::string& shot, const std::string& what) {
-    const size_t at = shot.find(what);
-    if (at == std::string::npos) return "";
-    const size_t start = shot.rfind('\n', at) + 1;
-    return shot.substr(start, shot.find('\n', at) - start);
-}
 
 class PacketDeleteTest : public quillon::testing::ScreenTest {
 protected:

@@ -21,6 +21,7 @@ namespace quillon::packets {
 namespace {
 
 namespace fs = std::filesystem;
+using quillon::testing::dumpLines;
 using quillon::testing::indexRecord;
 using quillon::testing::PacketListHome;
 using quillon::testing::packetRecord;
@@ -30,21 +31,6 @@ using quillon::testing::screenText;
 using quillon::testing::utcSeconds;
 using quillon::testing::writeFile;
 namespace scan = ui::scan;
-
-// Rows first..last (1-based) of a screen text dump.
-std::string rowsOf(const std::string& text, int first, int last) {
-    std::string out;
-    int row = 1;
-    size_t start = 0;
-    while (start < text.size() && row <= last) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        if (row >= first) out += text.substr(start, end - start) + "\n";
-        start = end + 1;
-        ++row;
-    }
-    return out;
-}
 
 class PacketListTest : public quillon::testing::ScreenTest {
 protected:
@@ -99,7 +85,7 @@ TEST_F(PacketListTest, ColumnsAndDescriptionLine) {
     const std::string before = screenText();
     runPacketList("");
     ASSERT_EQ(shots.size(), 3u);
-    EXPECT_EQ(rowsOf(shots[0], 3, 25), R"(  ┌────────────────────────────── Mail packets ──────────────────────────────┐
+    EXPECT_EQ(dumpLines(shots[0], 3, 25), R"(  ┌────────────────────────────── Mail packets ──────────────────────────────┐
   │ Name     Ext   Date/time           Size   Msgs  Pers  Read  Type  Reply  │
   ├──────────────────────────────────────────────────────────────────────────┤
   │ MYBBS    QWK   14 May 96  09:30     12345 │   120     7  45%  QWK   Yes  │
@@ -123,8 +109,8 @@ TEST_F(PacketListTest, ColumnsAndDescriptionLine) {
 
  My favourite board
 )");
-    EXPECT_EQ(rowsOf(shots[1], 25, 25), " Kept unpacked\n");
-    EXPECT_EQ(rowsOf(shots[2], 25, 25), "\n");
+    EXPECT_EQ(dumpLines(shots[1], 25, 25), " Kept unpacked\n");
+    EXPECT_EQ(dumpLines(shots[2], 25, 25), "\n");
     EXPECT_EQ(opened, 0);
     EXPECT_EQ(screenText(), before);  // Escape puts the screen back
 
@@ -188,7 +174,7 @@ TEST_F(PacketListTest, DirectoriesAreEnteredAndLeft) {
         .extended(scan::kAltJ).type("\x1b");
     runPacketList("");
     ASSERT_EQ(shots.size(), 3u);
-    EXPECT_EQ(rowsOf(shots[0], 6, 8),
+    EXPECT_EQ(dumpLines(shots[0], 6, 8),
               "  \u2502 HIPPO    TU1   12 May 96  23:59     54321 \u2502    40     4  25%  Hippo No   \u2502\n"
               "  \u2502 OLDBBS   QWK   03 Mar 95  03:03        77 \u2502 "
               "\u2500\u2500\u2500\u2500\u2500 \u2500\u2500\u2500\u2500\u2500 \u2500\u2500\u2500\u2500  "
@@ -196,10 +182,10 @@ TEST_F(PacketListTest, DirectoriesAreEnteredAndLeft) {
               "  \u2502 ..             31 Dec 95  00:00     <DIR> \u2502 "
               "\u2500\u2500\u2500\u2500\u2500 \u2500\u2500\u2500\u2500\u2500 \u2500\u2500\u2500\u2500  "
               "\u2500\u2500\u2500\u2500\u2500 \u2500\u2500\u2500\u2500 \u2502\n");
-    EXPECT_NE(rowsOf(shots[1], 6, 6).find("MYBBS"), std::string::npos);
+    EXPECT_NE(dumpLines(shots[1], 6, 6).find("MYBBS"), std::string::npos);
     // The home directory: the kept-unpacked packet, then its directories.
-    EXPECT_EQ(rowsOf(shots[2], 6, 8).substr(0, 11), "  \u2502 HIPPO");
-    EXPECT_NE(rowsOf(shots[2], 6, 20).find("PACKETS        "), std::string::npos) << shots[2];
+    EXPECT_EQ(dumpLines(shots[2], 6, 8).substr(0, 11), "  \u2502 HIPPO");
+    EXPECT_NE(dumpLines(shots[2], 6, 20).find("PACKETS        "), std::string::npos) << shots[2];
     EXPECT_EQ(opened, 0);
     // Browsing ARCHIVE left the database alone: the kept-unpacked packet's
     // record is still there and MYBBS.QWK's too.
@@ -259,7 +245,7 @@ TEST_F(PacketListTest, PagingMovesByTheScreenHeight) {
         con().extended(scan::kAltJ).type("\r");
         runPacketList("");
         ASSERT_EQ(shots.size(), 1u);
-        EXPECT_EQ(rowsOf(shots[0], 6, 6).substr(0, 9), std::string("  \u2502 ") + c.top);
+        EXPECT_EQ(dumpLines(shots[0], 6, 6).substr(0, 9), std::string("  \u2502 ") + c.top);
         EXPECT_EQ(chosen.file_name, c.chosen);
     }
 }
@@ -275,10 +261,10 @@ TEST_F(PacketListTest, WithoutADatabaseEveryEntryShowsTheDashes) {
     const std::string dashes =
         "\u2500\u2500\u2500\u2500\u2500 \u2500\u2500\u2500\u2500\u2500 \u2500\u2500\u2500\u2500  "
         "\u2500\u2500\u2500\u2500\u2500 \u2500\u2500\u2500\u2500";
-    EXPECT_EQ(rowsOf(shots[0], 6, 7),
+    EXPECT_EQ(dumpLines(shots[0], 6, 7),
               "  \u2502 MYBBS    QWK   14 May 96  09:30     12345 \u2502 " + dashes + " \u2502\n"
               "  \u2502 OTHER    001   10 May 96  20:05       999 \u2502 " + dashes + " \u2502\n");
-    EXPECT_EQ(rowsOf(shots[0], 25, 25), "\n");
+    EXPECT_EQ(dumpLines(shots[0], 25, 25), "\n");
     ASSERT_EQ(opened, 1);
     EXPECT_EQ(recordFileName(chosen.record), "");
     EXPECT_FALSE(fs::exists(home.root() / "NODATA"));

@@ -24,24 +24,11 @@ namespace quillon::packets {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::dumpLines;
 using testing::PacketHome;
 using testing::readFile;
 using testing::samplePacket;
 using testing::writeFile;
-
-std::string rowsOf(const std::string& shot, int first, int last) {
-    std::string out;
-    int row = 1;
-    size_t pos = 0;
-    while (pos < shot.size() && row <= last) {
-        size_t nl = shot.find('\n', pos);
-        if (nl == std::string::npos) nl = shot.size();
-        if (row >= first) out += shot.substr(pos, nl - pos) + "\n";
-        pos = nl + 1;
-        ++row;
-    }
-    return out;
-}
 
 class PacketMenuTest : public ::testing::Test {
 protected:
@@ -98,7 +85,7 @@ TEST_F(PacketMenuTest, InformationWindowMenuAndBoardRows) {
     const std::string size = std::to_string(openPacketState().packet_size);
     ASSERT_EQ(size.size(), 3u);
     const std::string menu_shot = replaced(shotWith("Packet menu"), size, "###");
-    EXPECT_EQ(rowsOf(menu_shot, 4, 12), R"(   ┌────── Packet information ─────┐   ┌───────── Packet menu ─────────┐
+    EXPECT_EQ(dumpLines(menu_shot, 4, 12), R"(   ┌────── Packet information ─────┐   ┌───────── Packet menu ─────────┐
    │ Format      Blue Wave         │   │ Read messages                 │
    │ Date        05 Jan 24  12:34  │   │ Outbound mail                 │
    │ Size        ###               │   │ New message                   │
@@ -108,7 +95,7 @@ TEST_F(PacketMenuTest, InformationWindowMenuAndBoardRows) {
    │ User        John Doe          │   │ Close packet                  │
    └───────────────────────────────┘   └───────────────────────────────┘
 )");
-    EXPECT_EQ(rowsOf(menu_shot, 24, 25), " BBS   : Test Board\n Sysop : Sam Sysop\n");
+    EXPECT_EQ(dumpLines(menu_shot, 24, 25), " BBS   : Test Board\n Sysop : Sam Sysop\n");
     closeOpenedPacket();
 }
 
@@ -145,12 +132,12 @@ TEST_F(PacketMenuTest, ReplyCountRowWaitsForTheOldReplyPacket) {
     con().type("l\r");
     runPacketMenu();
     std::string before = shotWith("Packet menu");
-    EXPECT_NE(rowsOf(before, 10, 10).find("Replies     not settled"), std::string::npos) << before;
+    EXPECT_NE(dumpLines(before, 10, 10).find("Replies     not settled"), std::string::npos) << before;
     // Drawn again after the item: the flag is set now.
     std::string after;
     for (const auto& shot : con().shots)
         if (shot.find("Packet menu") != std::string::npos) after = shot;
-    EXPECT_NE(rowsOf(after, 10, 10).find("Replies     0 "), std::string::npos) << after;
+    EXPECT_NE(dumpLines(after, 10, 10).find("Replies     0 "), std::string::npos) << after;
     EXPECT_FALSE(fs::exists(home.replies() / "MYBBS.NEW"));
     closeOpenedPacket();
 }
@@ -207,7 +194,7 @@ TEST_F(ReplyOnlyTest, ShowsFamilyRepliesAndUserAndLeaves) {
     runReplyOnly("MYBBS");
     const std::string shot = shotWith("Reply only");
     ASSERT_FALSE(shot.empty());
-    EXPECT_EQ(rowsOf(shot, 4, 10), R"(   ┌────── Packet information ─────┐   ┌────────── Reply only ─────────┐
+    EXPECT_EQ(dumpLines(shot, 4, 10), R"(   ┌────── Packet information ─────┐   ┌────────── Reply only ─────────┐
    │ Format      Blue Wave         │   │ Outbound mail                 │
    │ Replies     0                 │   │ New message                   │
    │ User        John Doe          │   │ Offline config                │
@@ -215,7 +202,7 @@ TEST_F(ReplyOnlyTest, ShowsFamilyRepliesAndUserAndLeaves) {
                                        │ Leave                         │
                                        └───────────────────────────────┘
 )");
-    EXPECT_EQ(rowsOf(shot, 24, 25), " BBS   : Test Board\n Sysop : Sam Sysop\n");
+    EXPECT_EQ(dumpLines(shot, 24, 25), " BBS   : Test Board\n Sysop : Sam Sysop\n");
     EXPECT_FALSE(openPacketState().is_open);
     EXPECT_FALSE(openPacketState().reply_only);
     EXPECT_FALSE(msgbase::theOpenPacket().informationOnly());

@@ -8,6 +8,7 @@
 #include "platform/fixed_text.h"
 #include "platform/headless_console.h"
 #include "support/archive_fakes.h"
+#include "support/screen_fixture.h"
 #include "support/test_paths.h"
 
 namespace quillon::packets {
@@ -140,12 +141,7 @@ TEST(RestartFile, CannotCreateEndsTheProgram) {
     RecordingArchiverUi ui;
     RestartFile file;
     std::string missing = (dir / "NO" / "WORK").string();
-    try {
-        file.create(missing, sampleRecord(), ui);
-        ADD_FAILURE() << "the program went on";
-    } catch (const platform::ProgramExit& e) {
-        EXPECT_EQ(e.status, 1);
-    }
+    EXPECT_EQ(quillon::testing::exitStatusOf([&] { file.create(missing, sampleRecord(), ui); }), 1);
     ASSERT_EQ(ui.fatal_messages.size(), 1u);
     EXPECT_EQ(ui.fatal_messages[0], "Could not create file " + missing + "/~RESTART.QLN!\n");
 }

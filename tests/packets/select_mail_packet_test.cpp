@@ -20,6 +20,8 @@ namespace quillon::packets {
 namespace {
 
 namespace fs = std::filesystem;
+using quillon::testing::dumpLines;
+using quillon::testing::lineWith;
 using quillon::testing::PacketListHome;
 using quillon::testing::screenAttributes;
 using quillon::testing::screenRows;
@@ -123,16 +125,7 @@ TEST_F(PacketSelectTest, TheListWindowAndChoosing) {
     const std::string expected_top =
         "                                   \u250C\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500"
         " Select mail packet \u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2510";
-    std::string rows;
-    {
-        size_t start = 0;
-        for (int row = 1; row <= 15; ++row) {
-            size_t end = shots[0].find('\n', start);
-            if (row >= 5) rows += shots[0].substr(start, end - start) + "\n";
-            start = end + 1;
-        }
-    }
-    EXPECT_EQ(rows, expected_top + "\n"
+    EXPECT_EQ(dumpLines(shots[0], 5, 15), expected_top + "\n"
                     "                                   \u2502*AB       Omen Board                    \u2502\n"
                     "                                   \u2502 HIPPO    Hippo Land                    \u2502\n"
                     "                                   \u2502 MYBBS    My Favourite BBS              \u2502\n"
@@ -176,21 +169,15 @@ TEST_F(PacketSelectTest, DeleteWhatRemovesTheCheckedFiles) {
     const auto chosen = selectMailPacket(kSelectModeReplyPacket);
     EXPECT_FALSE(chosen);
     ASSERT_EQ(shots.size(), 3u);
-    auto line_with = [](const std::string& shot, const std::string& what) {
-        const size_t at = shot.find(what);
-        if (at == std::string::npos) return std::string();
-        const size_t start = shot.rfind('\n', at) + 1;
-        return shot.substr(start, shot.find('\n', at) - start);
-    };
     EXPECT_NE(shots[0].find(" Delete what? "), std::string::npos) << shots[0];
-    EXPECT_NE(line_with(shots[0], "Host information").find("[ ] Host information  - QWKBBS.INF"),
+    EXPECT_NE(lineWith(shots[0], "Host information").find("[ ] Host information  - QWKBBS.INF"),
               std::string::npos);
-    EXPECT_NE(line_with(shots[0], "Setup information").find("[ ] Setup information - QWKBBS.INI"),
+    EXPECT_NE(lineWith(shots[0], "Setup information").find("[ ] Setup information - QWKBBS.INI"),
               std::string::npos);
-    EXPECT_NE(line_with(shots[0], "Reply packet").find("[ ] Reply packet      - QWKBBS.REP"), std::string::npos);
-    EXPECT_NE(line_with(shots[1], "Host information").find("[\u221A] Host information"), std::string::npos);
-    EXPECT_NE(line_with(shots[1], "Setup information").find("[ ] Setup information"), std::string::npos);
-    EXPECT_NE(line_with(shots[1], "Reply packet").find("[\u221A] Reply packet"), std::string::npos);
+    EXPECT_NE(lineWith(shots[0], "Reply packet").find("[ ] Reply packet      - QWKBBS.REP"), std::string::npos);
+    EXPECT_NE(lineWith(shots[1], "Host information").find("[\u221A] Host information"), std::string::npos);
+    EXPECT_NE(lineWith(shots[1], "Setup information").find("[ ] Setup information"), std::string::npos);
+    EXPECT_NE(lineWith(shots[1], "Reply packet").find("[\u221A] Reply packet"), std::string::npos);
     EXPECT_FALSE(fs::exists(home.data / "qwkbbs.inf"));
     EXPECT_FALSE(fs::exists(home.replies / "QWKBBS.REP"));
     EXPECT_TRUE(fs::exists(home.data / "MYBBS.INF"));

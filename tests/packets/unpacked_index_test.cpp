@@ -6,6 +6,7 @@
 
 #include "support/archive_fakes.h"
 #include "support/packet_list_fixture.h"
+#include "support/screen_fixture.h"
 #include "support/test_paths.h"
 #include "platform/console.h"
 #include "platform/headless_console.h"
@@ -107,12 +108,7 @@ TEST(UnpackedIndex, AllThousandNamesTakenEndsTheProgram) {
     EXPECT_FALSE(firstFreeStoredName(dir.path().string(), "P"));
     quillon::testing::RecordingArchiverUi ui;
     platform::installHeadless();
-    try {
-        storedFileNameOrExit(dir.path().string(), "P", ui);
-        FAIL() << "the program should have ended";
-    } catch (const platform::ProgramExit& e) {
-        EXPECT_EQ(e.status, 1);
-    }
+    EXPECT_EQ(quillon::testing::exitStatusOf([&] { storedFileNameOrExit(dir.path().string(), "P", ui); }), 1);
     ASSERT_EQ(ui.fatal_messages.size(), 1u);
     EXPECT_EQ(ui.fatal_messages[0], "Sorry! You have all 1000 files used for packet: " +
                                         (dir / "P.").string() +

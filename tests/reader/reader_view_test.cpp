@@ -21,16 +21,9 @@
 namespace quillon::reader {
 namespace {
 
+using testing::dumpLines;
 using testing::ReaderBench;
 namespace rk = testing::rk;
-
-std::string rowsOf(const std::string& shot, int first, int last) {
-    std::istringstream in(shot);
-    std::string line, out;
-    for (int r = 1; std::getline(in, line); ++r)
-        if (r >= first && r <= last) out += line + "\n";
-    return out;
-}
 
 // Attributes of columns first..last of a row of an attribute dump.
 std::string attrsOf(const std::string& dump, int row, int first, int last) {
@@ -67,7 +60,7 @@ TEST(ReaderView, HeaderBlockAndText) {
     // Message 2: shown (Read set), Replied flag and Reply mark set.
     run(bench, std::string("n~r") + rk::kSnapshot + rk::kQuit);
     ASSERT_EQ(bench.shots.size(), 1u);
-    EXPECT_EQ(rowsOf(bench.shots[0], 1, 8), R"(──────────────────────────┤ Area LOCAL - Local chat ├───────────────────────────
+    EXPECT_EQ(dumpLines(bench.shots[0], 1, 8), R"(──────────────────────────┤ Area LOCAL - Local chat ├───────────────────────────
 Msg  : 2/2  #2  Pvt                                   Read Replied Saved Printed
 From : Bob                                                      01 Jan 24  12:00
 To   : John Doe                                             Reply Save Print Del
@@ -109,7 +102,7 @@ TEST(ReaderView, TextLineColours) {
     bench.open();
     run(bench, std::string(1, rk::kSnapshot) + rk::kQuit);
     ASSERT_EQ(bench.shots.size(), 1u);
-    EXPECT_EQ(rowsOf(bench.shots[0], 7, 11), R"(Plain
+    EXPECT_EQ(dumpLines(bench.shots[0], 7, 11), R"(Plain
 > quoted
 ... tagline
 --- tear
@@ -140,7 +133,7 @@ TEST(ReaderView, ThreadLinkToAnAnswerAndNoLinkOutsideTheList) {
     bench.open();
     run(bench, std::string(1, rk::kSnapshot) + rk::kQuit);
     ASSERT_EQ(bench.shots.size(), 1u);
-    EXPECT_EQ(rowsOf(bench.shots[0], 6, 6),
+    EXPECT_EQ(dumpLines(bench.shots[0], 6, 6),
               "── Replies: 2 ───────────────────────────────────────────────────[Lines:    1]──\n");
 }
 
@@ -179,7 +172,7 @@ TEST(ReaderView, ScrollBarFollowsTheFirstLine) {
               " |░|░|░|░|░|░|░|░|█|█|█|█|█|█|█|█|░|░|");
     EXPECT_EQ(column(bench.shots[2]),
               " |░|░|░|░|░|░|░|░|░|░|█|█|█|█|█|█|█|█|");
-    EXPECT_EQ(rowsOf(bench.shots[1], 7, 7), "Line 19\n");
+    EXPECT_EQ(dumpLines(bench.shots[1], 7, 7), "Line 19\n");
 }
 
 TEST(ReaderView, NoScrollBarWhenSwitchedOffOrTheTextFits) {
@@ -216,11 +209,11 @@ TEST(ReaderView, KludgeLinesShownOnRequest) {
     run(bench, std::string(1, rk::kSnapshot) + rk::kKludges + rk::kSnapshot + rk::kKludges +
                    rk::kSnapshot + rk::kQuit);
     ASSERT_EQ(bench.shots.size(), 3u);
-    EXPECT_EQ(rowsOf(bench.shots[0], 7, 8), "Body\n\n");
-    EXPECT_EQ(rowsOf(bench.shots[1], 7, 8), "☺MSGID: 1:2/3 abcd\nBody\n");
+    EXPECT_EQ(dumpLines(bench.shots[0], 7, 8), "Body\n\n");
+    EXPECT_EQ(dumpLines(bench.shots[1], 7, 8), "☺MSGID: 1:2/3 abcd\nBody\n");
     EXPECT_EQ(attrsOf(bench.shot_attributes[1], 7, 1, 1), "6B");  // kludge 107
-    EXPECT_NE(rowsOf(bench.shots[1], 6, 6).find("[Lines:    2]"), std::string::npos);
-    EXPECT_EQ(rowsOf(bench.shots[2], 7, 8), "Body\n\n");
+    EXPECT_NE(dumpLines(bench.shots[1], 6, 6).find("[Lines:    2]"), std::string::npos);
+    EXPECT_EQ(dumpLines(bench.shots[2], 7, 8), "Body\n\n");
 }
 
 TEST(ReaderView, Rot13TogglesAndIsOffOnEnteringTheView) {
@@ -231,13 +224,13 @@ TEST(ReaderView, Rot13TogglesAndIsOffOnEnteringTheView) {
     bench.open();
     run(bench, std::string(1, rk::kSnapshot) + rk::kRot13 + rk::kSnapshot + rk::kQuit);
     ASSERT_EQ(bench.shots.size(), 2u);
-    EXPECT_EQ(rowsOf(bench.shots[0], 7, 8), "Uryyb Jbeyq\n--- tear\n");
-    EXPECT_EQ(rowsOf(bench.shots[1], 7, 8), "Hello World\n--- tear\n");
+    EXPECT_EQ(dumpLines(bench.shots[0], 7, 8), "Uryyb Jbeyq\n--- tear\n");
+    EXPECT_EQ(dumpLines(bench.shots[1], 7, 8), "Hello World\n--- tear\n");
     // A new entry starts with ROT13 off again.
     bench.shots.clear();
     run(bench, std::string(1, rk::kSnapshot) + rk::kQuit);
     ASSERT_EQ(bench.shots.size(), 1u);
-    EXPECT_EQ(rowsOf(bench.shots[0], 7, 7), "Uryyb Jbeyq\n");
+    EXPECT_EQ(dumpLines(bench.shots[0], 7, 7), "Uryyb Jbeyq\n");
 }
 
 TEST(ReaderView, ReformatToggleAndItsRestoreOnLeaving) {
@@ -250,9 +243,9 @@ TEST(ReaderView, ReformatToggleAndItsRestoreOnLeaving) {
     run(bench, std::string(1, rk::kSnapshot) + rk::kReformat + rk::kSnapshot + rk::kReformat +
                    rk::kSnapshot + rk::kReformat + rk::kQuit);
     ASSERT_EQ(bench.shots.size(), 3u);
-    EXPECT_EQ(rowsOf(bench.shots[0], 7, 8), "This is a test.\n\n");
-    EXPECT_EQ(rowsOf(bench.shots[1], 7, 8), "This is a\ntest.\n");
-    EXPECT_EQ(rowsOf(bench.shots[2], 7, 8), "This is a test.\n\n");
+    EXPECT_EQ(dumpLines(bench.shots[0], 7, 8), "This is a test.\n\n");
+    EXPECT_EQ(dumpLines(bench.shots[1], 7, 8), "This is a\ntest.\n");
+    EXPECT_EQ(dumpLines(bench.shots[2], 7, 8), "This is a test.\n\n");
     // Left with reformatting off: the mode of entry comes back.
     EXPECT_EQ(reformatMode(), 1);
 }
@@ -273,7 +266,7 @@ TEST(ReaderView, NetmailSenderCarriesTheOriginAddressWithThePoint) {
     bench.open();
     run(bench, std::string(1, rk::kSnapshot) + rk::kQuit);
     ASSERT_EQ(bench.shots.size(), 1u);
-    EXPECT_EQ(rowsOf(bench.shots[0], 3, 3),
+    EXPECT_EQ(dumpLines(bench.shots[0], 3, 3),
               "From : Ann, 2:123/456.7                                         01 Jan 24  12:00\n");
     EXPECT_EQ(currentOriginPoint(), 7);
 }
@@ -291,7 +284,7 @@ TEST(ReaderView, EchoSenderHasNoAddress) {
     bench.open();
     run(bench, std::string(1, rk::kSnapshot) + rk::kQuit);
     ASSERT_EQ(bench.shots.size(), 1u);
-    EXPECT_EQ(rowsOf(bench.shots[0], 3, 3),
+    EXPECT_EQ(dumpLines(bench.shots[0], 3, 3),
               "From : Ann                                                      01 Jan 24  12:00\n");
 }
 

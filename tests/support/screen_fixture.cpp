@@ -104,4 +104,21 @@ std::string dumpLines(const std::string& dump, int first, int last) {
     return out;
 }
 
+std::string lineWith(const std::string& dump, const std::string& text) {
+    const size_t at = dump.find(text);
+    if (at == std::string::npos) return "";
+    const size_t start = at == 0 ? 0 : dump.rfind('\n', at - 1) + 1;
+    const size_t end = dump.find('\n', at);
+    return dump.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+int exitStatusOf(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const platform::ProgramExit& e) {
+        return e.status;
+    }
+    return -1;
+}
+
 }  // namespace quillon::testing

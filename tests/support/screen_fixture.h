@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,12 @@ ShotConsole& resetShotScreen();
 
 // Lines first..last (1-based) of a screen dump, each with its '\n'.
 std::string dumpLines(const std::string& dump, int first, int last);
+// The first line of a dump that holds text, without its '\n'; "" when none.
+std::string lineWith(const std::string& dump, const std::string& text);
+
+// The status fn ended the program with (exitProgram throws ProgramExit
+// under the headless console), or -1 when fn returned.
+int exitStatusOf(const std::function<void()>& fn);
 
 class ScreenTest : public ::testing::Test {
 protected:

@@ -79,14 +79,7 @@ TEST_F(Dialogs, InformBoxShowsTheMessageWaitsAndRestores) {
                         │                             │
                         └─────────────────────────────┘
 )";
-    std::string rows;
-    int row = 1;
-    for (size_t at = 0; at < shown.size(); ++row) {
-        size_t nl = shown.find('\n', at);
-        if (row >= 9 && row <= 16) rows += shown.substr(at, nl - at + 1);
-        at = nl + 1;
-    }
-    EXPECT_EQ(rows, expected_rows);
+    EXPECT_EQ(quillon::testing::dumpLines(shown, 9, 16), expected_rows);
 }
 
 TEST_F(Dialogs, MessageBoxColours) {

@@ -168,12 +168,7 @@ TEST_F(Screen, RestoreRedrawsTheClockWhenIdleWorkIsOn) {
 
 TEST_F(Screen, RestoringAnEmptyCopyEndsTheProgram) {
     SavedScreen none;
-    try {
-        restoreScreen(none);
-        FAIL() << "restoreScreen returned";
-    } catch (const platform::ProgramExit& e) {
-        EXPECT_EQ(e.status, 1);
-    }
+    EXPECT_EQ(quillon::testing::exitStatusOf([&] { restoreScreen(none); }), 1);
     EXPECT_EQ(con().stdoutText(), "\nWhy did I got NULL!?!?!\n");
 }
 
