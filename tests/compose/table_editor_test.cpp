@@ -10,57 +10,34 @@
 #include "platform/data_files.h"
 #include "platform/fixed_text.h"
 #include "support/screen_fixture.h"
+#include "support/data_directories.h"
+#include "support/table_records.h"
 #include "support/test_paths.h"
 #include "ui/screen.h"
 
 namespace quillon::compose {
 namespace {
 
+using quillon::testing::bytesOf;
+using quillon::testing::DataDirectories;
+using quillon::testing::makeTable;
 using quillon::testing::readFile;
 using quillon::testing::screenAttributes;
 using quillon::testing::screenRows;
 using quillon::testing::screenText;
-using quillon::testing::TempDir;
+using quillon::testing::shifted;
 using quillon::testing::writeFile;
 
 constexpr uint8_t kUp = 0x48, kDown = 0x50, kLeft = 0x4B, kRight = 0x4D, kIns = 0x52, kDel = 0x53,
                   kAltJ = 0x24, kAltT = 0x14, kAltN = 0x31;
 
-TranslationTableRecord makeTable(const std::string& name, uint8_t type, int shift) {
-    TranslationTableRecord r;
-    std::memset(&r, 0, sizeof r);
-    setFieldText(r.name, name);
-    r.type = type;
-    for (int c = 0; c < 256; ++c) r.table[c] = static_cast<uint8_t>(c + shift);
-    return r;
-}
-
-std::string bytesOf(const std::vector<TranslationTableRecord>& records) {
-    std::string out;
-    for (const TranslationTableRecord& r : records) out.append(reinterpret_cast<const char*>(&r), sizeof r);
-    return out;
-}
-
-TranslationTable shifted(int shift) {
-    TranslationTable t;
-    for (int c = 0; c < 256; ++c) t[c] = static_cast<uint8_t>(c + shift);
-    return t;
-}
-
-class TableScreens : public quillon::testing::ScreenTest {
+class TableScreens : public quillon::testing::ScreenTest, protected DataDirectories {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        old_start_ = platform::startDirectory();
-        platform::setStartDirectory(start.path().string());
-        platform::setInstalledDataDirectory(installed.path().string());
         ui::screen().idle_enabled = false;  // no clock in the snapshots
         // Alt-J takes a snapshot of the screen in the middle of a loop.
         ui::setShellHandler([this] { shots.push_back(screenText()); });
-    }
-    void TearDown() override {
-        platform::setStartDirectory(old_start_);
-        platform::setInstalledDataDirectory("");
     }
     void writeTables(const std::vector<TranslationTableRecord>& records) {
         writeFile(start / "TABLES.DAT", bytesOf(records));
@@ -74,8 +51,6 @@ protected:
         return n < shots.size() ? quillon::testing::dumpLines(shots[n], first, last) : "";
     }
 
-    TempDir start, installed;
-    std::string old_start_;
     std::vector<std::string> shots;
 };
 

@@ -10,54 +10,27 @@
 #include "platform/data_files.h"
 #include "platform/dos_files.h"
 #include "platform/fixed_text.h"
+#include "support/data_directories.h"
+#include "support/table_records.h"
 #include "support/test_paths.h"
 
 namespace quillon::compose {
 namespace {
 
+using quillon::testing::bytesOf;
+using quillon::testing::DataDirectories;
+using quillon::testing::makeTable;
 using quillon::testing::readFile;
-using quillon::testing::TempDir;
+using quillon::testing::shifted;
 using quillon::testing::writeFile;
 
-// A table that adds `shift` to every byte, so tables are told apart.
-TranslationTableRecord makeTable(const std::string& name, uint8_t type, int shift) {
-    TranslationTableRecord r;
-    std::memset(&r, 0, sizeof r);
-    setFieldText(r.name, name);
-    r.type = type;
-    for (int c = 0; c < 256; ++c) r.table[c] = static_cast<uint8_t>(c + shift);
-    return r;
-}
-
-std::string bytesOf(std::initializer_list<TranslationTableRecord> records) {
-    std::string out;
-    for (const TranslationTableRecord& r : records) out.append(reinterpret_cast<const char*>(&r), sizeof r);
-    return out;
-}
-
-TranslationTable shifted(int shift) {
-    TranslationTable t;
-    for (int c = 0; c < 256; ++c) t[c] = static_cast<uint8_t>(c + shift);
-    return t;
-}
-
-class TranslationTablesTest : public ::testing::Test {
+class TranslationTablesTest : public ::testing::Test, protected DataDirectories {
 protected:
-    void SetUp() override {
-        old_start_ = platform::startDirectory();
-        platform::setStartDirectory(start.path().string());
-        platform::setInstalledDataDirectory(installed.path().string());
-        resetActiveTables();
-    }
+    void SetUp() override { resetActiveTables(); }
     void TearDown() override {
-        platform::setStartDirectory(old_start_);
-        platform::setInstalledDataDirectory("");
         resetActiveTables();
         frame::resetPreferenceState();
     }
-
-    TempDir start, installed;
-    std::string old_start_;
 };
 
 TEST_F(TranslationTablesTest, ActiveTablesStartAsIdentity) {

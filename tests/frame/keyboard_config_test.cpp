@@ -9,6 +9,7 @@
 
 #include "platform/data_files.h"
 #include "platform/dos_files.h"
+#include "support/data_directories.h"
 #include "support/test_paths.h"
 
 namespace quillon::frame {
@@ -330,9 +331,9 @@ TEST(KeyLookup, KeysToCommands) {
 }
 
 TEST(KeyLookup, FileFoundInTheStartDirectoryFirst) {
-    TempDir start, data;
-    platform::setStartDirectory(start.path().string());
-    platform::setInstalledDataDirectory(data.path().string());
+    quillon::testing::DataDirectories dirs;
+    const TempDir& start = dirs.start;
+    const TempDir& data = dirs.installed;
     EXPECT_EQ(findKeyboardFile(), "");
 
     writeFile(data / "readmsg.kbd", rec(0, 0x48, 1));
@@ -343,9 +344,6 @@ TEST(KeyLookup, FileFoundInTheStartDirectoryFirst) {
     auto loaded = loadKeyBindings(findKeyboardFile());
     ASSERT_TRUE(loaded.has_value());
     EXPECT_EQ((*loaded)[0].command, 2);
-
-    platform::setInstalledDataDirectory("");
-    platform::setStartDirectory(platform::currentDirectory());
 }
 
 // The message view takes the start directory's file only when a binding

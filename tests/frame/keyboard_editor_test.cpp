@@ -9,6 +9,7 @@
 #include "frame/keyboard_config.h"
 #include "platform/data_files.h"
 #include "platform/dos_files.h"
+#include "support/data_directories.h"
 #include "support/screen_fixture.h"
 #include "support/test_paths.h"
 #include "ui/screen.h"
@@ -358,17 +359,9 @@ TEST_F(KeyboardEditorTest, CannotCreateTheFile) {
 
 class KeyboardEditorFiles : public KeyboardEditorTest {
 protected:
-    TempDir start, data;
-    void SetUp() override {
-        KeyboardEditorTest::SetUp();
-        platform::setStartDirectory(start.path().string());
-        platform::setInstalledDataDirectory(data.path().string());
-    }
-    void TearDown() override {
-        platform::setInstalledDataDirectory("");
-        platform::setStartDirectory(platform::currentDirectory());
-        KeyboardEditorTest::TearDown();
-    }
+    quillon::testing::DataDirectories dirs;
+    const TempDir& start = dirs.start;
+    const TempDir& data = dirs.installed;
 };
 
 TEST_F(KeyboardEditorFiles, EditsACopyOfTheShippedBindings) {
