@@ -13,6 +13,7 @@
 #include "packets/close_dialog.h"
 #include "packets/packet_life_paths.h"
 #include "packets/packet_open.h"
+#include "packets/packet_steps.h"
 #include "packets/packets_inf.h"
 #include "packets/reply_packet.h"
 #include "packets/unpacked_index.h"
@@ -93,7 +94,7 @@ bool renameWanted(const CloseChoices& c) {
 
 // The packet's place in the database; a new name another record already
 // carries is not taken.
-void findPacketRecord(const OpenPacketState& st, Closing& k) {
+void findPacketRecord(OpenPacketState& st, Closing& k) {
     k.inf_open = k.inf.openExisting(configuredDirectory(k.cfg.data_dir));
     if (!k.inf_open) return;
     const std::vector<PacketRecord> all = k.inf.readAll();
@@ -105,27 +106,33 @@ void findPacketRecord(const OpenPacketState& st, Closing& k) {
     if (k.position == 0) k.position = static_cast<int>(all.size()) + 1;
 }
 
-void setDescription(OpenPacketState& st) {
+void setDescription(OpenPacketState& st, Closing&) {
     const CloseChoices& c = st.choices;
     setFieldText(st.record.description, c.description_set ? c.description : std::string());
 }
 
-void renamePacket(OpenPacketState& st, const Closing& k) {
+// The restart file names the new name before the packet file takes it and
+// keeps the old one meanwhile: a start after a kill at any moment of the
+// rename finds the packet under one of the two.
+void renamePacket(OpenPacketState& st, Closing& k) {
     if (!k.rename) return;
     const std::string& new_name = st.choices.new_name;
-    if (!st.kept_unpacked) {
-        if (platform::renameFile(inBrowseDirectory(st, st.file_name), inBrowseDirectory(st, new_name))) {
-            st.file_name = new_name;
-            // Should the reply packet fail below, the next start resumes
-            // the packet under the name it has now on disk.
-            st.restart_file.setPacketFileName(st.file_name);
-        }
-    } else if (!platform::pathExists(inBrowseDirectory(st, new_name))) {
+    if (st.kept_unpacked) {
+        if (!platform::pathExists(inBrowseDirectory(st, new_name))) st.file_name = new_name;
+        return;
+    }
+    st.restart_file.setPacketFileName(new_name, st.file_name);
+    packetStepReached("the restart file names the new name");
+    if (platform::renameFile(inBrowseDirectory(st, st.file_name), inBrowseDirectory(st, new_name))) {
+        packetStepReached("the packet file renamed");
         st.file_name = new_name;
     }
+    // Should the reply packet fail below, the next start resumes the
+    // packet under the name it has now on disk.
+    st.restart_file.setPacketFileName(st.file_name);
 }
 
-void countMessagesAgain(const OpenPacketState& st, Closing& k) {
+void countMessagesAgain(OpenPacketState& st, Closing& k) {
     k.totals = packetTotals(true);
     k.stored_number = st.kept_unpacked ? st.record.stored_number : 0;
 }
@@ -146,7 +153,7 @@ void closePacketObject(OpenPacketState& st, Closing& k) {
 }
 
 // The read marks go into the packet.
-void saveReadMarks(const OpenPacketState& st, const Closing& k) {
+void saveReadMarks(OpenPacketState& st, Closing& k) {
     if (st.choices.delete_packet) return;
     StatusSaveJob job;
     job.browse_dir = st.browse_dir;
@@ -159,14 +166,20 @@ void saveReadMarks(const OpenPacketState& st, const Closing& k) {
     saveStatusFileIntoPacket(job, k.settings, k.runner, k.ui);
 }
 
-void buildTheReplyPacket(const OpenPacketState& st, Closing& k) {
+void buildTheReplyPacket(OpenPacketState& st, Closing& k) {
     k.built = buildReplyPacket(replyPacketJobFor(st, k.reply_count, k.pending), k.settings, k.runner, k.ui);
 }
 
-// With the reply packet built nothing needs resuming.
-void emptyWorkPaths(OpenPacketState& st, const Closing& k) {
-    st.restart_file.close();
-    if (!k.built) return;
+// With the reply packet built nothing needs resuming: the restart file goes
+// first, so that a kill while the work directories are emptied leaves a
+// finished close, never a restart without its files.
+void emptyWorkPaths(OpenPacketState& st, Closing& k) {
+    if (!k.built) {
+        st.restart_file.close();
+        return;
+    }
+    st.restart_file.remove();
+    packetStepReached("the restart file removed");
     eraseWorkDirectory(k.settings.work_dir, k.ui);
     eraseWorkDirectory(k.settings.reply_work_dir, k.ui);
 }
@@ -179,7 +192,7 @@ void readPacketTimeAndSize(OpenPacketState& st, Closing& k) {
     st.packet_size = size < 0 ? 0 : static_cast<uint32_t>(std::min<int64_t>(size, UINT32_MAX));
 }
 
-void fillPacketRecord(OpenPacketState& st, const Closing& k) {
+void fillPacketRecord(OpenPacketState& st, Closing& k) {
     PacketRecord& r = st.record;
     setFieldText(r.file_name, st.file_name);
     setFieldText(r.identifier, st.identifier);
@@ -207,7 +220,7 @@ void dropUnneededArchive(OpenPacketState& st, Closing& k) {
 }
 
 // Delete, move, or write the packet's record.
-void disposeOfPacketFile(const OpenPacketState& st, Closing& k) {
+void disposeOfPacketFile(OpenPacketState& st, Closing& k) {
     const CloseChoices& c = st.choices;
     if (c.delete_packet) {
         if (!k.packet_gone) platform::deleteFile(k.packet_path);
@@ -226,6 +239,29 @@ void finishClosing(OpenPacketState& st, Closing& k) {
     st.format_name.clear();
 }
 
+// The closing steps in their order, each named for the points a test can
+// stop at.
+using ClosingStep = void (*)(OpenPacketState&, Closing&);
+struct NamedClosingStep {
+    const char* name;
+    ClosingStep run;
+};
+constexpr NamedClosingStep kClosingSteps[] = {
+    {"find the packet record", findPacketRecord},
+    {"set the description", setDescription},
+    {"rename the packet", renamePacket},
+    {"count the messages again", countMessagesAgain},
+    {"close the packet object", closePacketObject},
+    {"save the read marks", saveReadMarks},
+    {"build the reply packet", buildTheReplyPacket},
+    {"empty the work paths", emptyWorkPaths},
+    {"read the packet time and size", readPacketTimeAndSize},
+    {"fill the packet record", fillPacketRecord},
+    {"drop an unneeded archive", dropUnneededArchive},
+    {"dispose of the packet file", disposeOfPacketFile},
+    {"finish closing", finishClosing},
+};
+
 }  // namespace
 
 void closeOpenedPacket() {
@@ -233,20 +269,10 @@ void closeOpenedPacket() {
     if (!st.is_open || st.reply_only) return;
     Closing k;
     k.rename = renameWanted(st.choices);
-
-    findPacketRecord(st, k);
-    setDescription(st);
-    renamePacket(st, k);
-    countMessagesAgain(st, k);
-    closePacketObject(st, k);
-    saveReadMarks(st, k);
-    buildTheReplyPacket(st, k);
-    emptyWorkPaths(st, k);
-    readPacketTimeAndSize(st, k);
-    fillPacketRecord(st, k);
-    dropUnneededArchive(st, k);
-    disposeOfPacketFile(st, k);
-    finishClosing(st, k);
+    for (const NamedClosingStep& step : kClosingSteps) {
+        packetStepReached(step.name);
+        step.run(st, k);
+    }
 }
 
 }  // namespace quillon::packets

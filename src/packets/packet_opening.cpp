@@ -79,10 +79,19 @@ bool takeIdentifierFromName(OpenPacketState& st, const Opening& o) {
 }
 
 // After an interruption the Work path still holds the unpacked packet, and
-// the restart file tells its archiver and flag.
-void resumeFromRestartFile(OpenPacketState& st, const PacketSelection& sel) {
+// the restart file tells its archiver and flag. A rename the kill cut short
+// is finished: the restart file names the new name, the packet file may
+// still have the old one.
+void resumeFromRestartFile(OpenPacketState& st, const PacketSelection& sel, const Opening& o) {
     st.archiver = sel.archiver_type;
     st.settled = sel.reply_packet_settled;
+    const std::string previous = interruptedRenameSource(o.work);
+    if (st.kept_unpacked || previous.empty() || platform::pathExists(o.packet_path)) return;
+    const std::string previous_path = inBrowseDirectory(st, previous);
+    if (!platform::pathExists(previous_path) || platform::renameFile(previous_path, o.packet_path)) return;
+    // The new name cannot be taken: the packet keeps its old one.
+    st.file_name = previous;
+    st.identifier = identifierFromFileName(st.file_name);
 }
 
 // Nothing to unpack: the family's open works on the stored files.
@@ -104,8 +113,11 @@ bool unpackIntoWorkPath(OpenPacketState& st, const Opening& o) {
 }
 
 // The packet's files into the Work path (or found there).
-bool fillWorkPath(OpenPacketState& st, const PacketSelection& sel, const Opening& o) {
-    if (st.restart) resumeFromRestartFile(st, sel);
+bool fillWorkPath(OpenPacketState& st, const PacketSelection& sel, Opening& o) {
+    if (st.restart) {
+        resumeFromRestartFile(st, sel, o);
+        o.packet_path = inBrowseDirectory(st, st.file_name);
+    }
     if (st.kept_unpacked) return prepareKeptUnpacked(st, o);
     if (!st.restart) return unpackIntoWorkPath(st, o);
     return true;

@@ -16,20 +16,15 @@ RestartFile::~RestartFile() { close(); }
 void RestartFile::create(const std::string& work_dir, const RestartRecord& record, ArchiverUi& ui) {
     close();
     path_ = joinPath(work_dir, kRestartFileName);
-    // The record is written under a name of its own first and takes the
-    // restart file's name only when it is whole: on a full disk the
-    // restart file of a resumed packet stays as it was, and no half record
-    // is left behind.
-    const std::string scratch = path_ + ".$$$";
-    std::FILE* f = std::fopen(scratch.c_str(), "w+b");
-    bool written = f && std::fwrite(&record, sizeof record, 1, f) == 1;
-    if (f) written = std::fclose(f) == 0 && written;
-    written = written && std::rename(scratch.c_str(), path_.c_str()) == 0;
-    std::error_code ec;
-    if (!written) std::filesystem::remove(scratch, ec);
+    record_ = record;
+    previous_name_.clear();
+    // On a full disk the restart file of a resumed packet stays as it was,
+    // and no half record is left behind.
+    const bool written = rewrite();
     if (written) {
         // A packet may carry a file of this name in another case; the
         // reader's own file takes its place.
+        std::error_code ec;
         for (std::filesystem::directory_iterator it(hostPath(work_dir), ec);
              !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
             const std::string name = it->path().filename().string();
@@ -37,31 +32,47 @@ void RestartFile::create(const std::string& work_dir, const RestartRecord& recor
             if (name != kRestartFileName && platform::equalsCaseless(name, kRestartFileName))
                 std::filesystem::remove(it->path(), rm);
         }
-        file_ = std::fopen(path_.c_str(), "r+b");
     }
-    if (!file_) {
+    if (!written) {
+        close();
         ui.fatalMessage("Could not create file " + path_ + "!\n");
         platform::exitProgram(1);
     }
 }
 
-void RestartFile::setReplyPacketSettled(bool settled) {
-    if (!file_) return;
-    uint8_t flag = settled ? 1 : 0;
-    std::fseek(file_, offsetof(RestartRecord, reply_packet_settled), SEEK_SET);
-    std::fwrite(&flag, 1, 1, file_);
-    std::fclose(file_);
+bool RestartFile::rewrite() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    const std::string scratch = path_ + ".$$$";
+    std::FILE* f = std::fopen(scratch.c_str(), "w+b");
+    bool written = f && std::fwrite(&record_, sizeof record_, 1, f) == 1;
+    if (written && !previous_name_.empty()) {
+        char field[kRestartNameSize] = {};
+        previous_name_.copy(field, sizeof field - 1);
+        written = std::fwrite(field, sizeof field, 1, f) == 1;
+    }
+    if (f) written = std::fclose(f) == 0 && written;
+    written = written && std::rename(scratch.c_str(), path_.c_str()) == 0;
+    if (!written) {
+        std::error_code ec;
+        std::filesystem::remove(scratch, ec);
+    }
     file_ = std::fopen(path_.c_str(), "r+b");
+    return written && file_ != nullptr;
 }
 
-void RestartFile::setPacketFileName(const std::string& file_name) {
-    char field[sizeof(RestartRecord::packet_file_name)] = {};
-    if (!file_ || file_name.size() >= sizeof field) return;
-    file_name.copy(field, file_name.size());
-    std::fseek(file_, offsetof(RestartRecord, packet_file_name), SEEK_SET);
-    std::fwrite(field, sizeof field, 1, file_);
-    std::fclose(file_);
-    file_ = std::fopen(path_.c_str(), "r+b");
+void RestartFile::setReplyPacketSettled(bool settled) {
+    if (!file_) return;
+    record_.reply_packet_settled = settled ? 1 : 0;
+    rewrite();
+}
+
+void RestartFile::setPacketFileName(const std::string& file_name, const std::string& previous_name) {
+    if (!file_ || file_name.size() >= kRestartNameSize || previous_name.size() >= kRestartNameSize) return;
+    std::memset(record_.packet_file_name, 0, sizeof record_.packet_file_name);
+    file_name.copy(record_.packet_file_name, file_name.size());
+    previous_name_ = previous_name;
+    rewrite();
 }
 
 void RestartFile::close() {
@@ -71,6 +82,7 @@ void RestartFile::close() {
 
 void RestartFile::remove() {
     close();
+    previous_name_.clear();
     if (!path_.empty()) {
         std::error_code ec;
         std::filesystem::remove(path_, ec);
@@ -90,6 +102,19 @@ std::optional<RestartRecord> readRestartFile(const std::string& work_dir) {
     if (name.empty() || name.size() >= sizeof record.packet_file_name || !isPlainFileName(name))
         return std::nullopt;
     return record;
+}
+
+std::string interruptedRenameSource(const std::string& work_dir) {
+    auto path = findCaseless(work_dir, kRestartFileName);
+    if (!path) return "";
+    std::FILE* f = std::fopen(path->c_str(), "rb");
+    if (!f) return "";
+    char field[kRestartNameSize] = {};
+    const bool got = std::fseek(f, sizeof(RestartRecord), SEEK_SET) == 0 && std::fread(field, sizeof field, 1, f) == 1;
+    std::fclose(f);
+    if (!got || field[sizeof field - 1] != '\0') return "";
+    const std::string name = field;
+    return isPlainFileName(name) ? name : "";
 }
 
 }  // namespace quillon::packets

@@ -6,6 +6,8 @@
 #include <system_error>
 
 #include "packets/archiver.h"
+#include "packets/packet_steps.h"
+#include "packets/restart_file.h"
 #include "platform/console.h"
 #include "platform/dos_files.h"
 
@@ -101,7 +103,12 @@ bool ensureDirectory(const std::string& path) {
 }
 
 void eraseWorkDirectory(const std::string& path, ArchiverUi& ui) {
-    for (const std::string& entry : entryNames(path)) {
+    std::vector<std::string> entries = entryNames(path);
+    // The restart file goes first: a work directory cut short while it is
+    // emptied is then never resumed without the files the restart needs.
+    std::stable_partition(entries.begin(), entries.end(),
+                          [](const std::string& e) { return equalsIgnoringCase(e, kRestartFileName); });
+    for (const std::string& entry : entries) {
         std::string full = joinPath(path, entry);
         std::error_code ec;
         fs::file_status st = fs::symlink_status(full, ec);
@@ -111,6 +118,7 @@ void eraseWorkDirectory(const std::string& path, ArchiverUi& ui) {
             ui.fatalMessage("Sorry, file '" + full + "' couldn't be erased!\n");
             platform::exitProgram(1);
         }
+        packetStepReached("a work file erased");
     }
 }
 

@@ -47,6 +47,7 @@ bool ensureDirectory(const std::string& path);
 // (plain files, and links, pipes or devices; a link is removed, never
 // followed). Subdirectories are left: the reader never puts one there,
 // and the user may have pointed the setting at a directory of their own.
+// The restart file is removed before anything else.
 // A file that cannot be removed ends the program: "Sorry, file '%s'
 // couldn't be erased!\n" through ui.fatalMessage(), then exit status 1.
 // A missing directory is empty.

@@ -93,6 +93,41 @@ TEST(RestartFile, RewritesThePacketFileNameOfARenamedPacket) {
     EXPECT_EQ(readFile(dir / "~RESTART.QLN"), after);
 }
 
+TEST(RestartFile, KeepsTheOldNameOnlyWhileARenameIsUnderWay) {
+    TempDir dir;
+    RecordingArchiverUi ui;
+    RestartFile file;
+    file.create(dir.path().string(), sampleRecord(), ui);
+    EXPECT_EQ(interruptedRenameSource(dir.path().string()), "");
+    const std::string bytes = readFile(dir / "~RESTART.QLN");
+
+    file.setPacketFileName("MY.001", "MYBBS.QWK");
+    std::string during = readFile(dir / "~RESTART.QLN");
+    ASSERT_EQ(during.size(), 143u + 13u);
+    EXPECT_EQ(during.substr(0, 13), std::string("MY.001\0\0\0\0\0\0\0", 13));
+    EXPECT_EQ(during.substr(13, 130), bytes.substr(13));
+    EXPECT_EQ(during.substr(143), std::string("MYBBS.QWK\0\0\0\0", 13));
+    EXPECT_EQ(fieldText(readRestartFile(dir.path().string())->packet_file_name), "MY.001");
+    EXPECT_EQ(interruptedRenameSource(dir.path().string()), "MYBBS.QWK");
+
+    // The rename done: the file is a plain record again.
+    file.setPacketFileName("MY.001");
+    EXPECT_EQ(readFile(dir / "~RESTART.QLN").size(), 143u);
+    EXPECT_EQ(interruptedRenameSource(dir.path().string()), "");
+    EXPECT_FALSE(fs::exists(dir / "~RESTART.QLN.$$$"));
+}
+
+TEST(RestartFile, AnOldNameThatIsNoPlainNameIsNone) {
+    TempDir dir;
+    const RestartRecord r = sampleRecord();
+    const std::string record(reinterpret_cast<const char*>(&r), sizeof r);
+    for (const std::string& tail : {std::string("../X.QWK\0\0\0\0\0", 13), std::string("ABCDEFGHIJKLM"),
+                                    std::string("SHORT")}) {
+        writeFile(dir / "~RESTART.QLN", record + tail);
+        EXPECT_EQ(interruptedRenameSource(dir.path().string()), "") << tail;
+    }
+}
+
 TEST(RestartFile, ReplacesACopyFromThePacketInAnotherCase) {
     TempDir dir;
     writeFile(dir / "~restart.qln", std::string(143, 'X'));
