@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "msgbase/open_packet.h"
 #include "msgbase/packet.h"
 #include "msgbase/status_file.h"
 #include "packets/open_request.h"
