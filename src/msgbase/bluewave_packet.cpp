@@ -7,6 +7,7 @@
 #include <new>
 
 #include "msgbase/open_packet.h"
+#include "msgbase/packet_names.h"
 #include "platform/fixed_text.h"
 
 namespace quillon::msgbase {
@@ -18,16 +19,6 @@ constexpr size_t kCopyBlock = 4096;
 std::string cut(std::string s, size_t n) {
     if (s.size() > n) s.resize(n);
     return s;
-}
-
-// The packet identifier names the work files of the packet in several
-// directories, so one taken from a stranger's area file must stay one
-// plain name part.
-bool usableIdentifier(const std::string& id) {
-    if (id.empty()) return false;
-    for (unsigned char c : id)
-        if (c < 32 || c == '/' || c == '\\' || c == ':' || c == 127) return false;
-    return id != "." && id != "..";
 }
 
 }  // namespace
@@ -88,7 +79,8 @@ int BlueWavePacket::open(const std::string& base_path) {
         std::string id = id_length <= 8
                              ? fieldText(reinterpret_cast<const char*>(h.packet_id) + 1, id_length)
                              : fieldText(reinterpret_cast<const char*>(h.packet_id), sizeof h.packet_id);
-        if (usableIdentifier(id)) theOpenPacket().setIdentifier(id);
+        // One that is no usable name keeps the identifier the opener set.
+        if (usablePacketIdentifier(id)) theOpenPacket().setIdentifier(id);
     }
 
     if (!info_only_) buildBulletinList();

@@ -58,8 +58,10 @@ ArchiverType detectArchiverTypeOfFile(const std::string& path) {
 
 std::string argumentWord(const std::string& path) {
     if (path.find('"') != std::string::npos) return {};
-    if (path.find_first_of(" \t*?") == std::string::npos) return path;
-    return "\"" + path + "\"";
+    // A name starting with "-" would be read as an option.
+    const std::string word = !path.empty() && path.front() == '-' ? "./" + path : path;
+    if (word.find_first_of(" \t*?") == std::string::npos) return word;
+    return "\"" + word + "\"";
 }
 
 bool runArchiver(const std::string& command_line, const std::string& argument,

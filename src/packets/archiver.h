@@ -112,8 +112,9 @@ bool runArchiver(const std::string& command_line, const std::string& argument,
 
 // One word for an argument string: a path holding blanks or wildcard
 // characters is put in double quotes so that the runner takes it as one
-// word and expands nothing in it. A path holding a double quote cannot be
-// passed and gives an empty string.
+// word and expands nothing in it, and one starting with "-" becomes
+// "./" + path so that no program takes it for an option. A path holding a
+// double quote cannot be passed and gives an empty string.
 std::string argumentWord(const std::string& path);
 
 }  // namespace quillon::packets

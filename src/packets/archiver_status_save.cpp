@@ -25,9 +25,9 @@ void saveStatusFileIntoPacket(const StatusSaveJob& job, const ArchiverSettings& 
         fs::file_time_type old_time = fs::last_write_time(*packet, ec);
         if (ec) return;
         std::string packet_word = argumentWord(absolutePath(*packet));
-        if (packet_word.empty()) return;
-        std::string status_name = fs::path(*status_path).filename().string();
-        runArchiver(settings.packCommand(job.archiver), " " + packet_word + " " + status_name,
+        std::string status_word = argumentWord(fs::path(*status_path).filename().string());
+        if (packet_word.empty() || status_word.empty()) return;
+        runArchiver(settings.packCommand(job.archiver), " " + packet_word + " " + status_word,
                     settings.work_dir, kPackingBoxText, settings.display_output, runner, ui);
         // Adding the marks is no new download: the packet keeps its date
         // and with it its place in the packet list.

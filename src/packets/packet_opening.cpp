@@ -7,6 +7,7 @@
 #include "frame/preferences.h"
 #include "msgbase/open_packet.h"
 #include "msgbase/packet.h"
+#include "msgbase/packet_names.h"
 #include "packets/archiver_host.h"
 #include "packets/archiver_settings.h"
 #include "packets/old_reply_dialog.h"
@@ -68,9 +69,11 @@ void rememberDescription(OpenPacketState& st) {
     st.choices.description_set = !st.choices.description.empty();
 }
 
-// The packet file name must stay a plain name in the browse directory.
+// The packet file name must stay a plain name in the browse directory,
+// and the identifier it gives must name none of the reader's own files.
 bool takeIdentifierFromName(OpenPacketState& st, const Opening& o) {
-    if (!platform::isPlainFileName(st.file_name)) {
+    if (!platform::isPlainFileName(st.file_name) ||
+        !msgbase::usablePacketIdentifier(identifierFromFileName(st.file_name))) {
         cannotOpenBox(o.packet_path);
         return false;
     }

@@ -73,7 +73,10 @@ void expandInto(std::vector<std::string>& out, const std::string& word, const st
         out.push_back(word);
         return;
     }
-    for (const DirEntry& e : found) out.push_back(sub.empty() ? e.name : joinPath(sub, e.name));
+    // A name starting with "-" (any file a stranger's archive left) must
+    // not reach the program as an option.
+    for (const DirEntry& e : found)
+        out.push_back(!sub.empty() ? joinPath(sub, e.name) : e.name.front() == '-' ? "./" + e.name : e.name);
 }
 
 bool isExecutableFile(const std::string& path) {

@@ -7,7 +7,8 @@
 // can reach a shell. The argument string is split into words at blanks,
 // double quotes group a word; an unquoted word holding "*" or "?" is
 // expanded with DOS matching against the directory the child runs in
-// (sorted; kept as it is when nothing matches). The only other syntax is
+// (sorted; kept as it is when nothing matches; a name found that starts
+// with "-" is passed as "./" + name, never as an option). The only other syntax is
 // an unquoted output redirection: ">file" or "> file" ("nul" in any case is
 // /dev/null), ">>file" appends. Everything else is a plain argument.
 

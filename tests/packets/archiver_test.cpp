@@ -80,6 +80,10 @@ TEST(ArchiverArgumentWord, QuotesWhatTheRunnerWouldSplitOrExpand) {
     EXPECT_EQ(argumentWord("/d/MY*BBS.QWK"), "\"/d/MY*BBS.QWK\"");
     EXPECT_EQ(argumentWord("/d/MY?BBS.QWK"), "\"/d/MY?BBS.QWK\"");
     EXPECT_EQ(argumentWord("/d/a\"b.QWK"), "");
+    // A name that would read as an option.
+    EXPECT_EQ(argumentWord("-Ox.XTI"), "./-Ox.XTI");
+    EXPECT_EQ(argumentWord("-O x.XTI"), "\"./-O x.XTI\"");
+    EXPECT_EQ(argumentWord("a-b.XTI"), "a-b.XTI");
 }
 
 class RunArchiverTest : public ::testing::Test {

@@ -311,5 +311,48 @@ TEST_F(ArchiverToolsTest, StatusFileGoesIntoThePacketWhichKeepsItsTime) {
     }
 }
 
+// File names starting with "-" reach the archiver as "./name", never as
+// options: a status file "-Ox.XTI" goes into the packet (zip would read
+// "-O" as its output option), and so do reply files of such names that
+// "*.*" brings in.
+TEST_F(ArchiverToolsTest, NamesStartingWithAMinusAreFilesNotOptions) {
+    for (ArchiverType t : {ArchiverType::Zip, ArchiverType::Arj}) {
+        SCOPED_TRACE(archiverName(t));
+        requireTool(settings_.packCommand(t));
+        requireTool(settings_.unpackCommand(t));
+        writeFile(reply("-Ox.UPL"), "replies");
+        writeFile(reply("-9"), "not a level");
+        ReplyPacketJob make;
+        make.identifier = "MYBBS";
+        make.archiver = t;
+        make.reply_extension = ".QWK";
+        make.reply_count = 1;
+        ASSERT_TRUE(buildReplyPacket(make, settings_, runner_, ui_));
+        fs::path packet = root_ / "DOWNLOAD" / "MYBBS.QWK";
+        fs::rename(root_ / "UPLOAD" / "MYBBS.QWK", packet);
+        for (const auto& e : fs::directory_iterator(reply())) fs::remove(e.path());
+
+        writeFile(work("-Ox.XTI"), "read marks");
+        StatusSaveJob job;
+        job.browse_dir = (root_ / "DOWNLOAD").string() + "/";
+        job.packet_file_name = "MYBBS.QWK";
+        job.archiver = t;
+        job.status_file_name = "-Ox.XTI";
+        job.save_bookmarks = true;
+        saveStatusFileIntoPacket(job, settings_, runner_, ui_);
+        fs::remove(work("-Ox.XTI"));
+        EXPECT_EQ(listing(work()), (std::map<std::string, std::string>{}));
+
+        ASSERT_TRUE(unpackPacket(packet.string(), t, settings_, runner_, ui_));
+        EXPECT_EQ(listing(work()), (std::map<std::string, std::string>{
+                                       {"-9", "not a level"},
+                                       {"-Ox.UPL", "replies"},
+                                       {"-Ox.XTI", "read marks"},
+                                   }));
+        fs::remove(packet);
+        for (const auto& e : fs::directory_iterator(work())) fs::remove(e.path());
+    }
+}
+
 }  // namespace
 }  // namespace quillon::packets

@@ -400,6 +400,50 @@ TEST_F(PacketOpenTest, MissingPacketFileShowsCannotOpenAndChangesNothing) {
     EXPECT_FALSE(fs::exists(home.work() / kRestartFileName));
 }
 
+// A packet whose area file calls it after one of the reader's own files
+// keeps the identifier of its file name: "PACKETS" would make its host
+// information file the packet database, "DEFAULT" its preferences the
+// default ones.
+TEST_F(PacketOpenTest, AnIdentifierNamingOneOfOurFilesInTheAreaFileIsNotUsed) {
+    for (const std::string id : {"PACKETS", "packets", "DEFAULT", "~RESTART", "QLN_PERS", "ATAGGED", "-Ox"}) {
+        SCOPED_TRACE(id);
+        writeFile(home.data() / "PACKETS.INF", "");
+        writeFile(home.data() / "DEFAULT.INI", "default preferences");
+        testing::BlueWaveBuilder b = samplePacket();
+        std::vector<uint8_t> field(9, 0);
+        field[0] = static_cast<uint8_t>(id.size());
+        std::copy(id.begin(), id.end(), field.begin() + 1);
+        b.raw_packet_id = field;
+        home.zipPacket(b, "MYBBS.SU1");
+        ASSERT_TRUE(beginPacket(select("MYBBS.SU1")));
+        EXPECT_EQ(openPacketState().identifier, "MYBBS");
+        EXPECT_EQ(msgbase::theOpenPacket().identifier(), "MYBBS");
+        EXPECT_TRUE(fs::exists(home.data() / "MYBBS.INF"));
+        EXPECT_EQ(fs::file_size(home.data() / "PACKETS.INF"), 0u);
+        closeOpenedPacket();
+        ASSERT_EQ(records().size(), 1u);
+        EXPECT_EQ(recordIdentifier(records()[0]), "MYBBS");
+        EXPECT_EQ(readFile(home.data() / "DEFAULT.INI"), "default preferences");
+        fs::remove(home.data() / "MYBBS.INF");
+    }
+}
+
+// A packet file named after one of them is not opened at all.
+TEST_F(PacketOpenTest, APacketFileNamedLikeOneOfOurFilesIsNotOpened) {
+    for (const std::string name : {"PACKETS.SU1", "Default.zip", "~RESTART.QLN", "-Ox.SU1"}) {
+        SCOPED_TRACE(name);
+        writeFile(home.data() / "PACKETS.INF", "");
+        home.zipPacket(samplePacket(), name);
+        con().type("x");
+        EXPECT_FALSE(beginPacket(select(name)));
+        EXPECT_TRUE(shown("Cannot open file"));
+        EXPECT_FALSE(openPacketState().is_open);
+        EXPECT_EQ(fs::file_size(home.data() / "PACKETS.INF"), 0u);
+        EXPECT_FALSE(fs::exists(home.work() / kRestartFileName));
+        EXPECT_TRUE(fs::is_empty(home.work()));
+    }
+}
+
 TEST_F(PacketOpenTest, BadPacketsShowTheirBoxAndLeaveNothingOpen) {
     struct Case {
         const char* name;

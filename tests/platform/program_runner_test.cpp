@@ -111,6 +111,15 @@ TEST(ParseArguments, WildcardsExpandSortedWithDosMatching) {
     EXPECT_EQ(joined(p.words), "[-a][a.TXT][b.txt][*.txt][none*.zz][sub/x.log][c.dat]");
 }
 
+TEST(ParseArguments, ExpandedNamesStartingWithAMinusAreNoOptions) {
+    TempDir dir;
+    writeFile(dir / "-Ox.XTI", "");
+    writeFile(dir / "A.UPL", "");
+    writeFile(dir / "sub" / "-r.TXT", "");
+    ParsedArguments p = parseArguments("-j *.* sub/*.TXT", dir.path().string());
+    EXPECT_EQ(joined(p.words), "[-j][./-Ox.XTI][A.UPL][sub/-r.TXT]");
+}
+
 TEST(FindProgram, SearchesPathAndMapsDosNames) {
     ArgsProgram prog;
     std::string dir = prog.dir().path().string();
