@@ -332,12 +332,25 @@ TEST_F(AnsiViewerTest, ExtendedKeyAtThePromptIsReadWhole) {
 }
 
 TEST_F(AnsiViewerTest, LaterPagesTakeTwentyFourLinesEach) {
-    con().type("   ");
+    auto& rec = quillon::testing::resetRecordingScreen();
+    ui::screen().idle_enabled = false;
+    setPromptTexts();
+    resetAnsiState();
+    rec.type("   ");
     feed(numberedLines(1, 24 + 24 + 24));
     // Prompts before lines 25 and 49 only; line 73 is not drawn yet.
-    EXPECT_EQ(con().keysLeft(), 1u);
+    EXPECT_EQ(rec.keysLeft(), 1u);
+    const std::string prompt_row = std::string(35, ' ') + kMore + "\n";
+    ASSERT_EQ(rec.shots.size(), 2u);
+    EXPECT_EQ(rec.shots[0], numbersText(1, 24) + prompt_row);
+    EXPECT_EQ(rec.shots[1], numbersText(25, 48) + prompt_row);
+    EXPECT_EQ(screenText(), numbersText(49, 72) + "\n");
+
     feed("x");
-    EXPECT_EQ(con().keysLeft(), 0u);
+    EXPECT_EQ(rec.keysLeft(), 0u);
+    ASSERT_EQ(rec.shots.size(), 3u);
+    EXPECT_EQ(rec.shots[2], numbersText(49, 72) + prompt_row);
+    EXPECT_EQ(screenText(), numbersText(49, 72) + "x\n");
 }
 
 TEST_F(AnsiViewerTest, ScrollAtTheLastRowStaysInsideTheLimit) {
@@ -538,17 +551,33 @@ TEST_F(AnsiFileTest, MissingFileOrDirectoryShowsNothing) {
 }
 
 TEST_F(AnsiFileTest, FileNameFoundWhateverItsCase) {
-    const std::string path = write("bulletin.txt", "hi");
-    con().type(" ");
+    write("bulletin.txt", "hi");
+    auto& rec = quillon::testing::resetRecordingScreen();
+    ui::screen().idle_enabled = false;
+    setPromptTexts();
+    rec.type(" ");
     viewAnsiFile((dir / "BULLETIN.TXT").string());
-    EXPECT_EQ(con().keysLeft(), 0u);
+    EXPECT_EQ(rec.keysLeft(), 0u);
+    ASSERT_EQ(rec.shots.size(), 1u);
+    const std::string end_row = std::string((80 - 17) / 2, ' ') + kEnd + "\n";
+    EXPECT_EQ(rec.shots[0], "hi\n" + std::string(23, '\n') + end_row);
 }
 
 TEST_F(AnsiFileTest, EmptyFileShowsTheEndPrompt) {
     const std::string path = write("EMPTY", "");
-    con().type(" ");
+    auto& rec = quillon::testing::resetRecordingScreen();
+    ui::screen().idle_enabled = false;
+    setPromptTexts();
+    ui::putString(1, 1, "underneath", 0x1E);
+    const std::string before = screenText();
+    rec.type(" ");
     viewAnsiFile(path);
-    EXPECT_EQ(con().keysLeft(), 0u);
+    EXPECT_EQ(rec.keysLeft(), 0u);
+    // A cleared screen with only the prompt, then the screen as it was.
+    ASSERT_EQ(rec.shots.size(), 1u);
+    const std::string end_row = std::string((80 - 17) / 2, ' ') + kEnd + "\n";
+    EXPECT_EQ(rec.shots[0], std::string(24, '\n') + end_row);
+    EXPECT_EQ(screenText(), before);
 }
 
 }  // namespace

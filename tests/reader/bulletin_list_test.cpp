@@ -178,7 +178,7 @@ TEST_F(BulletinListTest, EnterShowsTheHighlightedBulletin) {
 
 TEST_F(BulletinListTest, NamesThatLeaveTheDirectoryOrAreMissingShowNothing) {
     TempDir outside;
-    writeFile(outside / "secret.txt", "secret");
+    writeFile(outside / "secret.txt", "Private words");
     const std::string rel = "../" + outside.path().filename().string() + "/secret.txt";
     const std::vector<Bulletin> bad = {
         {rel, "01 Jan 24  00:00"},
@@ -186,15 +186,31 @@ TEST_F(BulletinListTest, NamesThatLeaveTheDirectoryOrAreMissingShowNothing) {
         {"MISSING.TXT", "01 Jan 24  00:00"},
         {"..", "01 Jan 24  00:00"},
     };
+    auto& rec = quillon::testing::resetRecordingScreen();
+    ui::screen().idle_enabled = false;
+    setTexts();
+    ui::putString(1, 16, "under the list", 0x1E);
+    const std::string before = screenText();
     // Enter on every entry: none opens the viewer, which would wait for a
     // key of its own.
     for (size_t i = 0; i < bad.size(); ++i) {
-        con().type("\r");
-        con().extended(kDown);
+        rec.type("\r");
+        rec.extended(kDown);
     }
-    con().type("\x1b");
+    rec.type("\x1b");
     bulletinList(bad, dir.path().string());
-    EXPECT_EQ(con().keysLeft(), 0u);
+    EXPECT_EQ(rec.keysLeft(), 0u);
+    // Every screen shown was the list over what lay under it: no file
+    // text, no viewer prompt.
+    ASSERT_FALSE(rec.shots.empty());
+    for (const std::string& shot : rec.shots) {
+        EXPECT_EQ(shot.find("Private words"), std::string::npos) << shot;
+        EXPECT_EQ(shot.find("-- End --"), std::string::npos) << shot;
+        EXPECT_EQ(quillon::testing::dumpLines(shot, 14, 14), "        ┌────────────────────────────────┐\n")
+            << shot;
+        EXPECT_EQ(quillon::testing::dumpLines(shot, 16, 16).substr(0, 8), "under th") << shot;
+    }
+    EXPECT_EQ(screenText(), before);
 }
 
 TEST_F(BulletinListTest, NoBulletinsShowsANoticeForTwoSeconds) {
@@ -251,9 +267,22 @@ TEST_F(BulletinListTest, TheOpenPacketsBulletinsFromTheWorkPath) {
 
 TEST_F(BulletinListTest, WithoutAnOpenPacketTheNoticeComes) {
     ASSERT_EQ(msgbase::openedPacket(), nullptr);
-    con().pause(2500);
+    auto& rec = quillon::testing::resetRecordingScreen();
+    ui::screen().idle_enabled = false;
+    setTexts();
+    const std::string before = screenText();
+    rec.pause(2500);
     bulletinList();
-    EXPECT_EQ(con().keysLeft(), 0u);
+    EXPECT_EQ(rec.keysLeft(), 0u);
+    const std::string shown = rec.lastShotBefore(before);
+    EXPECT_EQ(quillon::testing::dumpLines(shown, 10, 14),
+              "                       ┌────────────────────────────────┐\n"
+              "                       │                                │\n"
+              "                       │  This packet has no bulletins  │\n"
+              "                       │                                │\n"
+              "                       └────────────────────────────────┘\n")
+        << shown;
+    EXPECT_EQ(screenText(), before);
 }
 
 }  // namespace

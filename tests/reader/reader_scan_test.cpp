@@ -14,6 +14,7 @@
 #include "reader/reader_sort.h"
 #include "support/reader_fixture.h"
 #include "support/screen_fixture.h"
+#include "ui/screen.h"
 
 namespace quillon::reader {
 namespace {
@@ -210,9 +211,13 @@ TEST(TitleScan, GatheredKindWithoutAListDoesNothing) {
     ReaderBench bench;
     bench.builder.area("1", "LOCAL", "Local chat").message("Ann", "All", "One", "x\r");
     bench.open();
+    ui::putString(1, 1, "menu", 0x1E);
+    const std::string before = testing::screenText();
+    // An empty key script: a scan that waited for a key would fail the run.
     run(LIST_PERSONAL, nullptr);
     run(LIST_REPLY_MARKS, nullptr);
-    EXPECT_EQ(bench.con().keysLeft(), 0u);
+    EXPECT_EQ(testing::screenText(), before);
+    EXPECT_EQ(bench.status(1, 1), 0);
 }
 
 }  // namespace
