@@ -91,7 +91,6 @@ Run measureOnce(const fs::path& home, const fs::path& zip, TimingRunner& runner)
     packets::PacketSelection sel;
     sel.browse_dir = (home / "DOWNLOAD").string() + "/";
     sel.file_name = "BENCH.SU1";
-    sel.identifier = "BENCH";
 
     Run r;
     runner.ms = 0;

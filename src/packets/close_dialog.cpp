@@ -5,6 +5,7 @@
 
 #include "frame/config_record.h"
 #include "frame/language_format.h"
+#include "msgbase/open_packet.h"
 #include "msgbase/packet.h"
 #include "platform/dos_files.h"
 #include "ui/line_editor.h"
@@ -176,7 +177,7 @@ bool runCloseDialog() {
     CloseChoices& c = st.choices;
     if (!c.initialised) {
         const std::string proposed = proposedPacketName(st.browse_dir, identifierFromFileName(st.file_name),
-                                                        st.family == msgbase::FAMILY_OMEN, st.omen_board);
+                                                        msgbase::theOpenPacket().family() == msgbase::FAMILY_OMEN, st.omen_board);
         c = initialCloseChoices(frame::config().packet_flags, c.description, st.file_name, proposed);
     }
 

@@ -18,7 +18,6 @@ namespace quillon::packets {
 struct PacketSelection {
     std::string browse_dir;  // host path ending in "/"
     std::string file_name;   // name, dot, extension
-    std::string identifier;  // file_name without its extension, at most 8 characters
     PacketRecord record{};   // all zero for a packet without a record
     bool restart = false;    // reopening an interrupted packet
     // Only for a restart: what the restart file saved.
@@ -29,7 +28,8 @@ struct PacketSelection {
 PacketSelection& packetSelection();
 
 // The identifier a packet file name gives: the name cut at its last dot,
-// at most 8 characters.
+// at most 8 characters (the selection keeps only the name; the opening
+// derives the identifier from it).
 std::string identifierFromFileName(const std::string& file_name);
 
 // Opens the packet of packetSelection() and returns when it has been

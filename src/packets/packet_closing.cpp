@@ -158,7 +158,7 @@ void saveReadMarks(OpenPacketState& st, Closing& k) {
     StatusSaveJob job;
     job.browse_dir = st.browse_dir;
     job.packet_file_name = st.file_name;
-    job.archiver = st.archiver;
+    job.archiver = openArchiver();
     job.status_file_name = k.status_name;
     job.kept_unpacked = st.kept_unpacked;
     job.save_bookmarks = st.choices.save_bookmarks;
@@ -195,12 +195,13 @@ void readPacketTimeAndSize(OpenPacketState& st, Closing& k) {
 void fillPacketRecord(OpenPacketState& st, Closing& k) {
     PacketRecord& r = st.record;
     setFieldText(r.file_name, st.file_name);
-    setFieldText(r.identifier, st.identifier);
-    r.family = st.family;
+    const msgbase::OpenPacket& owner = msgbase::theOpenPacket();
+    setFieldText(r.identifier, owner.identifier());
+    r.family = owner.family();
     r.message_count = static_cast<uint16_t>(std::min(k.totals.messages, 65535u));
     r.personal_count = static_cast<uint16_t>(std::min(k.totals.personal, 65535u));
     r.read_percent = readPercentage(k.totals.messages, k.totals.unread);
-    r.archiver_type = static_cast<uint8_t>(st.archiver);
+    r.archiver_type = owner.archiverType();
     r.stored_number = k.stored_number;
     r.file_size = st.packet_size;
     r.file_time = static_cast<uint32_t>(std::max<int64_t>(0, st.packet_time));
@@ -209,14 +210,15 @@ void fillPacketRecord(OpenPacketState& st, Closing& k) {
 // Keep packets unpacked: a Hippo packet's archive is not needed.
 void dropUnneededArchive(OpenPacketState& st, Closing& k) {
     const bool keep_unpacked = (k.cfg.packet_flags & frame::PF_KEEP_UNPACKED) != 0;
-    if (st.family == msgbase::FAMILY_HIPPO && !st.kept_unpacked && keep_unpacked) {
+    const bool hippo = msgbase::theOpenPacket().family() == msgbase::FAMILY_HIPPO;
+    if (hippo && !st.kept_unpacked && keep_unpacked) {
         if (k.cfg.packet_flags & frame::PF_KEEP_PACKED)
             moveFile(k.packet_path, configuredDirectory(k.cfg.old_packet_dir));
         else
             platform::deleteFile(k.packet_path);
         k.packet_gone = true;
     }
-    st.record.kept_unpacked = (st.family == msgbase::FAMILY_HIPPO && keep_unpacked) ? 1 : 0;
+    st.record.kept_unpacked = (hippo && keep_unpacked) ? 1 : 0;
 }
 
 // Delete, move, or write the packet's record.
@@ -236,7 +238,6 @@ void finishClosing(OpenPacketState& st, Closing& k) {
     k.inf.close();
     msgbase::theOpenPacket().end();
     st.is_open = false;
-    st.format_name.clear();
 }
 
 // The closing steps in their order, each named for the points a test can
@@ -266,7 +267,7 @@ constexpr NamedClosingStep kClosingSteps[] = {
 
 void closeOpenedPacket() {
     OpenPacketState& st = openPacketState();
-    if (!st.is_open || st.reply_only) return;
+    if (!st.is_open || msgbase::theOpenPacket().informationOnly()) return;
     Closing k;
     k.rename = renameWanted(st.choices);
     for (const NamedClosingStep& step : kClosingSteps) {

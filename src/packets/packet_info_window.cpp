@@ -28,8 +28,9 @@ void putLabel(int row, int string) {
 }
 
 // Reply-only mode shows three rows only: family, replies, user name.
-int replyRow() { return openPacketState().reply_only ? 6 : 10; }
-int userRow() { return openPacketState().reply_only ? 7 : 11; }
+bool replyOnly() { return msgbase::theOpenPacket().informationOnly(); }
+int replyRow() { return replyOnly() ? 6 : 10; }
+int userRow() { return replyOnly() ? 7 : 11; }
 
 }  // namespace
 
@@ -60,7 +61,7 @@ void drawBoardRows() {
 void drawPacketInformation() {
     const OpenPacketState& st = openPacketState();
     const msgbase::MailPacket* p = msgbase::openedPacket();
-    const bool full = !st.reply_only;
+    const bool full = !replyOnly();
     ui::drawWindow(kX1, kY1, kX2, full ? kY2 : kY1 + 4, ui::colour(kSlotInfoBody), ui::colour(kSlotInfoTitle),
                    ui::lang(kLangInfoTitle));
     if (full) {
@@ -70,7 +71,7 @@ void drawPacketInformation() {
         putLabel(replyRow(), kLangInfoFirstLabel + 5);
         putLabel(userRow(), kLangInfoFirstLabel + 6);
     }
-    putValue(5, familyDisplayName(st.family));
+    putValue(5, familyDisplayName(msgbase::theOpenPacket().family()));
     if (full) {
         putValue(6, packetTimeString(st.packet_time));
         putValue(7, std::to_string(st.packet_size));

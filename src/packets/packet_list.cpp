@@ -200,7 +200,6 @@ bool PacketListScreen::enter(ui::ScreenGuard& guard) {
     sel = PacketSelection{};
     sel.browse_dir = browse_;
     sel.file_name = entry.file_name;
-    sel.identifier = identifierFromFileName(entry.file_name);
     if (entry.hasRecord()) sel.record = entry.data;
     inf_.close();
     guard.restore();
@@ -298,7 +297,6 @@ void runPacketList(const std::string& command_line_packet) {
         sel = PacketSelection{};
         sel.browse_dir = browsePath(frame::commandLinePacketDirectory());
         sel.file_name = command_line_packet;
-        sel.identifier = identifierFromFileName(command_line_packet);
         openSelectedPacket();
         return;
     }

@@ -36,18 +36,13 @@ std::string inBrowseDirectory(const OpenPacketState& st, const std::string& name
 void clearOpenPacketState(OpenPacketState& st) {
     st.restart_file.close();
     st.is_open = false;
-    st.reply_only = false;
     st.restart = false;
     st.kept_unpacked = false;
     st.browse_dir.clear();
     st.file_name.clear();
-    st.identifier.clear();
     st.omen_board.clear();
-    st.family = 0;
-    st.archiver = ArchiverType::Aux;
     st.reply_extension.clear();
     st.reply_packet_path.clear();
-    st.format_name.clear();
     st.settled = false;
     st.record = PacketRecord{};
     st.choices = CloseChoices{};
@@ -77,7 +72,17 @@ ArchiverUi& openingUi() { return g_ui ? *g_ui : archiverUi(); }
 
 void resetOpenPacketState() { clearOpenPacketState(openPacketState()); }
 
-const std::string& formatName() { return openPacketState().format_name; }
+std::string formatName() {
+    switch (msgbase::theOpenPacket().family()) {
+        case msgbase::FAMILY_BLUEWAVE: return "BW";
+        case msgbase::FAMILY_HIPPO: return "Hippo";
+        case msgbase::FAMILY_OMEN: return "OMEN";
+        case msgbase::FAMILY_QWK: return "QWK";
+        default: return "";
+    }
+}
+
+ArchiverType openArchiver() { return archiverTypeFromByte(msgbase::theOpenPacket().archiverType()); }
 
 std::string familyDisplayName(uint8_t family) {
     switch (family) {
@@ -166,9 +171,10 @@ uint8_t readPercentage(unsigned messages, unsigned unread) {
 
 ReplyPacketJob replyPacketJobFor(const OpenPacketState& st, unsigned reply_count, bool pending) {
     ReplyPacketJob job;
-    job.family = st.family;
-    job.identifier = st.identifier;
-    job.archiver = st.archiver;
+    const msgbase::OpenPacket& owner = msgbase::theOpenPacket();
+    job.family = owner.family();
+    job.identifier = owner.identifier();
+    job.archiver = openArchiver();
     job.reply_extension = st.reply_extension;
     job.settled = st.settled;
     job.reply_count = reply_count;

@@ -35,21 +35,19 @@ struct CloseChoices {
     bool initialised = false;
 };
 
-// The program-wide state of the open packet.
+// What the life of the open packet keeps besides the facts its owner
+// (msgbase::theOpenPacket()) holds: the identifier, the family, the
+// archiver type and the reply-only (information-only) mode are asked of
+// the owner.
 struct OpenPacketState {
     bool is_open = false;
-    bool reply_only = false;     // the information-only mode of the message base
     bool restart = false;        // reopened after an interruption
     bool kept_unpacked = false;  // listed from its packet record, no archive to unpack
     std::string browse_dir;      // host path ending in "/"
     std::string file_name;       // the packet file (name, dot, extension)
-    std::string identifier;      // for OMEN "RETURN" + board id once open
     std::string omen_board;      // two characters, OMEN only
-    uint8_t family = 0;
-    ArchiverType archiver = ArchiverType::Aux;
     std::string reply_extension;    // ".NEW", ".HRA", ".REP", OMEN the archiver's
     std::string reply_packet_path;  // in the Reply packets directory
-    std::string format_name;        // "BW", "Hippo", "OMEN", "QWK"
     bool settled = false;           // the reply-packet-settled flag
     PacketRecord record{};          // updated at close
     CloseChoices choices;
@@ -75,7 +73,10 @@ ArchiverUi& openingUi();
 
 // The packet family's name for the macros: "BW", "Hippo", "OMEN", "QWK";
 // "" when no packet is open.
-const std::string& formatName();
+std::string formatName();
+
+// The archiver type of the open packet, as its owner keeps it.
+ArchiverType openArchiver();
 
 // "Blue Wave", "Hippo", "OMEN", "QWK" for the information window.
 std::string familyDisplayName(uint8_t family);
@@ -105,7 +106,8 @@ bool beginPacket(const PacketSelection& selection);
 void closeOpenedPacket();
 
 // The reply packet to build for the open packet, with its reply count and
-// whether offline-configuration changes are waiting to be sent.
+// whether offline-configuration changes are waiting to be sent (identifier,
+// family and archiver from the packet's owner).
 ReplyPacketJob replyPacketJobFor(const OpenPacketState& st, unsigned reply_count, bool pending);
 
 // The whole visit: beginPacket, the packet menu until the close dialog

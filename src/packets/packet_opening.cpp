@@ -27,7 +27,9 @@ namespace {
 
 using msgbase::MailPacket;
 
-// What every opening step works with.
+// What every opening step works with. Identifier, archiver and family are
+// found out step by step; openPacketObject hands them to the packet's
+// owner, which alone keeps them from then on.
 struct Opening {
     const frame::ConfigRecord& cfg;
     ArchiverSettings settings;
@@ -35,6 +37,9 @@ struct Opening {
     ArchiverUi& ui;
     std::string work;         // the Work path
     std::string packet_path;  // browse directory + packet file name
+    std::string identifier;   // the packet file name without its extension
+    ArchiverType archiver = ArchiverType::Aux;
+    uint8_t family = 0;
 };
 
 void cannotOpenBox(const std::string& path) {
@@ -45,8 +50,7 @@ void cannotOpenBox(const std::string& path) {
 }
 
 // A failed opening: nothing stays open.
-bool giveUp(OpenPacketState& st, int box_code) {
-    const uint8_t family = st.family;
+bool giveUp(OpenPacketState& st, int box_code, uint8_t family) {
     msgbase::theOpenPacket().end();
     st.restart_file.remove();
     st.is_open = false;
@@ -71,13 +75,13 @@ void rememberDescription(OpenPacketState& st) {
 
 // The packet file name must stay a plain name in the browse directory,
 // and the identifier it gives must name none of the reader's own files.
-bool takeIdentifierFromName(OpenPacketState& st, const Opening& o) {
+bool takeIdentifierFromName(const OpenPacketState& st, Opening& o) {
     if (!platform::isPlainFileName(st.file_name) ||
         !msgbase::usablePacketIdentifier(identifierFromFileName(st.file_name))) {
         cannotOpenBox(o.packet_path);
         return false;
     }
-    st.identifier = identifierFromFileName(st.file_name);
+    o.identifier = identifierFromFileName(st.file_name);
     return true;
 }
 
@@ -85,8 +89,8 @@ bool takeIdentifierFromName(OpenPacketState& st, const Opening& o) {
 // the restart file tells its archiver and flag. A rename the kill cut short
 // is finished: the restart file names the new name, the packet file may
 // still have the old one.
-void resumeFromRestartFile(OpenPacketState& st, const PacketSelection& sel, const Opening& o) {
-    st.archiver = sel.archiver_type;
+void resumeFromRestartFile(OpenPacketState& st, const PacketSelection& sel, Opening& o) {
+    o.archiver = sel.archiver_type;
     st.settled = sel.reply_packet_settled;
     const std::string previous = interruptedRenameSource(o.work);
     if (st.kept_unpacked || previous.empty() || platform::pathExists(o.packet_path)) return;
@@ -94,16 +98,16 @@ void resumeFromRestartFile(OpenPacketState& st, const PacketSelection& sel, cons
     if (!platform::pathExists(previous_path) || platform::renameFile(previous_path, o.packet_path)) return;
     // The new name cannot be taken: the packet keeps its old one.
     st.file_name = previous;
-    st.identifier = identifierFromFileName(st.file_name);
+    o.identifier = identifierFromFileName(st.file_name);
 }
 
 // Nothing to unpack: the family's open works on the stored files.
-bool prepareKeptUnpacked(OpenPacketState& st, const Opening& o) {
-    st.archiver = archiverTypeFromByte(st.record.archiver_type);
+bool prepareKeptUnpacked(const OpenPacketState& st, Opening& o) {
+    o.archiver = archiverTypeFromByte(st.record.archiver_type);
     return st.restart || prepareWorkDirectories(o.settings, o.ui);
 }
 
-bool unpackIntoWorkPath(OpenPacketState& st, const Opening& o) {
+bool unpackIntoWorkPath(Opening& o) {
     platform::DosFile f;
     if (!f.open(o.packet_path, platform::OpenMode::Read)) {
         cannotOpenBox(o.packet_path);
@@ -111,8 +115,8 @@ bool unpackIntoWorkPath(OpenPacketState& st, const Opening& o) {
     }
     f.close();
     const std::string real_path = platform::resolveCaseless(o.packet_path);
-    st.archiver = detectArchiverTypeOfFile(real_path);
-    return unpackPacket(real_path, st.archiver, o.settings, o.runner, o.ui);
+    o.archiver = detectArchiverTypeOfFile(real_path);
+    return unpackPacket(real_path, o.archiver, o.settings, o.runner, o.ui);
 }
 
 // The packet's files into the Work path (or found there).
@@ -122,7 +126,7 @@ bool fillWorkPath(OpenPacketState& st, const PacketSelection& sel, Opening& o) {
         o.packet_path = inBrowseDirectory(st, st.file_name);
     }
     if (st.kept_unpacked) return prepareKeptUnpacked(st, o);
-    if (!st.restart) return unpackIntoWorkPath(st, o);
+    if (!st.restart) return unpackIntoWorkPath(o);
     return true;
 }
 
@@ -130,22 +134,21 @@ bool fillWorkPath(OpenPacketState& st, const PacketSelection& sel, Opening& o) {
 void writeRestartFile(OpenPacketState& st, const Opening& o) {
     RestartRecord restart{};
     setFieldText(restart.packet_file_name, st.file_name);
-    restart.archiver_type = static_cast<uint8_t>(st.archiver);
+    restart.archiver_type = static_cast<uint8_t>(o.archiver);
     restart.reply_packet_settled = st.settled ? 1 : 0;
     restart.packet_record = st.record;
     st.restart_file.create(o.work, restart, o.ui);
 }
 
-void recogniseFamily(OpenPacketState& st, const Opening& o) {
-    st.family = st.kept_unpacked ? st.record.family : detectFamily(o.work, st.identifier);
+void recogniseFamily(const OpenPacketState& st, Opening& o) {
+    o.family = st.kept_unpacked ? st.record.family : detectFamily(o.work, o.identifier);
 }
 
-// The family's format name and reply extension, and the base path its
-// open takes; false for a packet of no family or without its area file.
+// The family's reply extension, and the base path its open takes; false
+// for a packet of no family or without its area file.
 bool chooseFamilySettings(OpenPacketState& st, const Opening& o, std::string& base) {
-    switch (st.family) {
+    switch (o.family) {
         case msgbase::FAMILY_BLUEWAVE: {
-            st.format_name = "BW";
             st.reply_extension = ".NEW";
             auto inf = platform::findFiles(o.work, "*.INF");
             if (inf.empty()) return false;
@@ -154,43 +157,36 @@ bool chooseFamilySettings(OpenPacketState& st, const Opening& o, std::string& ba
             return true;
         }
         case msgbase::FAMILY_HIPPO:
-            st.format_name = "Hippo";
             st.reply_extension = ".HRA";
-            base = platform::joinPath(o.work, st.identifier + ".");
+            base = platform::joinPath(o.work, o.identifier + ".");
             return true;
         case msgbase::FAMILY_OMEN: {
-            st.format_name = "OMEN";
-            st.reply_extension = archiverDefaultExtension(st.archiver);
+            st.reply_extension = archiverDefaultExtension(o.archiver);
             auto newmsg = platform::findFiles(o.work, "NEWMSG??.TXT");
             if (!newmsg.empty() && newmsg.front().name.size() >= 8) st.omen_board = newmsg.front().name.substr(6, 2);
-            base = platform::joinPath(o.work, st.identifier + ".");
+            base = platform::joinPath(o.work, o.identifier + ".");
             return true;
         }
         case msgbase::FAMILY_QWK:
-            st.format_name = "QWK";
             st.reply_extension = ".REP";
-            base = platform::joinPath(o.work, st.identifier + ".");
+            base = platform::joinPath(o.work, o.identifier + ".");
             return true;
         default:
-            st.format_name.clear();
             return false;
     }
 }
 
-// The packet object; the identifier as the open packet tells it.
-bool openPacketObject(OpenPacketState& st, const std::string& base) {
-    msgbase::theOpenPacket().setSettings(reader::packetSettings());
-    const int result = msgbase::openPacket(
-        msgbase::OpenRequest{base, st.family, st.identifier, static_cast<uint8_t>(st.archiver), false});
-    if (result != msgbase::OPEN_OK) {
-        st.format_name.clear();
-        return giveUp(st, result);
-    }
+// The packet object. The Blue Wave family takes the identifier its area
+// file carries; an OMEN packet is known as "RETURN" + board id.
+bool openPacketObject(OpenPacketState& st, const Opening& o, const std::string& base) {
+    msgbase::OpenPacket& owner = msgbase::theOpenPacket();
+    owner.setSettings(reader::packetSettings());
+    const int result =
+        owner.open(msgbase::OpenRequest{base, o.family, o.identifier, static_cast<uint8_t>(o.archiver), false});
+    if (result != msgbase::OPEN_OK) return giveUp(st, result, o.family);
     // A new packet has had no personal-mail scan yet.
     reader::setPersonalScanDone(false);
-    // The Blue Wave family takes the identifier its area file carries.
-    if (st.family == msgbase::FAMILY_OMEN) msgbase::theOpenPacket().setIdentifier("RETURN" + st.omen_board);
-    st.identifier = msgbase::theOpenPacket().identifier();
+    if (o.family == msgbase::FAMILY_OMEN) owner.setIdentifier("RETURN" + st.omen_board);
     st.is_open = true;
     return true;
 }
@@ -199,12 +195,13 @@ bool openPacketObject(OpenPacketState& st, const std::string& base) {
 // directory, or the name it will get. OMEN: the first file of identifier +
 // ".*" there.
 std::string findReplyPacket(const OpenPacketState& st) {
+    const msgbase::OpenPacket& owner = msgbase::theOpenPacket();
     const std::string dir = configuredDirectory(frame::config().reply_packet_dir);
-    if (st.family == msgbase::FAMILY_OMEN) {
-        auto found = platform::findFiles(dir, st.identifier + ".*");
+    if (owner.family() == msgbase::FAMILY_OMEN) {
+        auto found = platform::findFiles(dir, owner.identifier() + ".*");
         if (!found.empty()) return platform::joinPath(dir, found.front().name);
     }
-    const std::string name = st.identifier + st.reply_extension;
+    const std::string name = owner.identifier() + st.reply_extension;
     std::string real = platform::findCaseless(dir, name);
     return real.empty() ? platform::joinPath(dir, name) : real;
 }
@@ -228,8 +225,8 @@ void openReplyStore(OpenPacketState& st) {
 
 // The host information file (the importers of the other families wrote
 // theirs already).
-void saveHostInformationFile(const OpenPacketState& st, const Opening& o) {
-    const std::string inf_name = st.identifier + ".INF";
+void saveHostInformationFile(const Opening& o) {
+    const std::string inf_name = msgbase::theOpenPacket().identifier() + ".INF";
     if (platform::isPlainFileName(inf_name))
         msgbase::openedPacket()->saveAreaFile(platform::caselessPath(configuredDirectory(o.cfg.data_dir), inf_name));
 }
@@ -257,7 +254,7 @@ bool beginPacket(const PacketSelection& sel) {
     if (st.is_open) return false;
     clearOpenPacketState(st);
     const frame::ConfigRecord& cfg = frame::config();
-    Opening o{cfg, archiverSettings(), openingRunner(), openingUi(), configuredDirectory(cfg.work_dir), ""};
+    Opening o{cfg, archiverSettings(), openingRunner(), openingUi(), configuredDirectory(cfg.work_dir), "", "", ArchiverType::Aux, 0};
 
     takeSelection(st, sel, o);
     o.packet_path = inBrowseDirectory(st, st.file_name);
@@ -267,11 +264,11 @@ bool beginPacket(const PacketSelection& sel) {
     writeRestartFile(st, o);
     recogniseFamily(st, o);
     std::string base;
-    if (!chooseFamilySettings(st, o, base)) return giveUp(st, msgbase::OPEN_FILE_ERROR);
-    if (!openPacketObject(st, base)) return false;
+    if (!chooseFamilySettings(st, o, base)) return giveUp(st, msgbase::OPEN_FILE_ERROR, o.family);
+    if (!openPacketObject(st, o, base)) return false;
     settleReplyPacketWhenOpening(st);
     openReplyStore(st);
-    saveHostInformationFile(st, o);
+    saveHostInformationFile(o);
     countMessages(st);
     readPacketTimeAndSize(st, o);
     return true;
@@ -297,14 +294,14 @@ void settleOldReplyPacket(bool when_opening) {
             }
         };
         // Not loaded (no usable Reply work path): it stays unsettled.
-        if (unpackReplyPacket(st.reply_packet_path, st.identifier, archiverSettings(), hooks, openingRunner(),
-                              openingUi()))
+        if (unpackReplyPacket(st.reply_packet_path, msgbase::theOpenPacket().identifier(), archiverSettings(), hooks,
+                              openingRunner(), openingUi()))
             st.settled = true;
     } else if (choice == kOldReplyDelete) {
         platform::deleteFile(st.reply_packet_path);
         st.settled = true;
     }
-    if (!st.reply_only) st.restart_file.setReplyPacketSettled(st.settled);
+    if (!msgbase::theOpenPacket().informationOnly()) st.restart_file.setReplyPacketSettled(st.settled);
 }
 
 bool ensureReplyPacketSettled() {

@@ -44,8 +44,16 @@ void cannotOpenBox(int result, uint8_t family) {
 void leave(OpenPacketState& st) {
     msgbase::theOpenPacket().end();
     st.is_open = false;
-    st.reply_only = false;
-    st.format_name.clear();
+}
+
+// The family the first byte of the host information file names.
+uint8_t familyOfHostFile(uint8_t first_byte) {
+    switch (first_byte) {
+        case 0: return msgbase::FAMILY_QWK;
+        case 253: return msgbase::FAMILY_OMEN;
+        case 254: return msgbase::FAMILY_HIPPO;
+        default: return msgbase::FAMILY_BLUEWAVE;
+    }
 }
 
 }  // namespace
@@ -76,52 +84,34 @@ void runReplyOnly(const std::string& selected) {
     if (!prepareWorkDirectories(settings, ui)) return;
 
     resetOpenPacketState();
-    st.reply_only = true;
-    st.identifier = selected;
-    switch (header[0]) {
-        case 0:
-            st.family = msgbase::FAMILY_QWK;
-            st.format_name = "QWK";
-            break;
-        case 253:
-            st.family = msgbase::FAMILY_OMEN;
-            st.format_name = "OMEN";
-            st.omen_board = selected;
-            break;
-        case 254:
-            st.family = msgbase::FAMILY_HIPPO;
-            st.format_name = "Hippo";
-            break;
-        default:
-            st.family = msgbase::FAMILY_BLUEWAVE;
-            st.format_name = "BW";
-            break;
-    }
-    st.archiver = archiverTypeFromByte(header[kArchiverByte]);
-    st.reply_extension = replyExtension(st.family, st.archiver);
+    const uint8_t family = familyOfHostFile(header[0]);
+    if (family == msgbase::FAMILY_OMEN) st.omen_board = selected;
+    const ArchiverType archiver = archiverTypeFromByte(header[kArchiverByte]);
+    st.reply_extension = replyExtension(family, archiver);
 
     const std::string start_dir = platform::currentDirectory();
-    msgbase::theOpenPacket().setSettings(reader::packetSettings());
-    const int result = msgbase::openPacket(msgbase::OpenRequest{platform::joinPath(data_dir, selected + "."), st.family,
-                                                                st.identifier, static_cast<uint8_t>(st.archiver), true});
+    msgbase::OpenPacket& owner = msgbase::theOpenPacket();
+    owner.setSettings(reader::packetSettings());
+    const int result = owner.open(msgbase::OpenRequest{platform::joinPath(data_dir, selected + "."), family, selected,
+                                                       static_cast<uint8_t>(archiver), true});
     if (result != msgbase::OPEN_OK) {
         leave(st);
-        cannotOpenBox(result, st.family);
+        cannotOpenBox(result, family);
         return;
     }
     st.is_open = true;
-    if (st.family == msgbase::FAMILY_OMEN) msgbase::theOpenPacket().setIdentifier("RETURN" + st.omen_board);
-    st.identifier = msgbase::theOpenPacket().identifier();
+    if (family == msgbase::FAMILY_OMEN) owner.setIdentifier("RETURN" + st.omen_board);
+    const std::string& identifier = owner.identifier();
 
     // The reply packet: the first RETURN file for OMEN.
     const std::string reply_dir = dirOf(cfg.reply_packet_dir);
     st.reply_packet_path.clear();
-    if (st.family == msgbase::FAMILY_OMEN) {
-        auto found = platform::findFiles(reply_dir, st.identifier + ".*");
+    if (family == msgbase::FAMILY_OMEN) {
+        auto found = platform::findFiles(reply_dir, identifier + ".*");
         if (!found.empty()) st.reply_packet_path = platform::joinPath(reply_dir, found.front().name);
     }
     if (st.reply_packet_path.empty()) {
-        const std::string name = st.identifier + st.reply_extension;
+        const std::string name = identifier + st.reply_extension;
         const std::string real = platform::findCaseless(reply_dir, name);
         st.reply_packet_path = real.empty() ? platform::joinPath(reply_dir, name) : real;
     }

@@ -43,7 +43,6 @@ void selectRestart(const RestartRecord& record) {
     sel = PacketSelection{};
     sel.browse_dir = browsePath(fieldText(frame::config().packet_dir));
     sel.file_name = fieldText(record.packet_file_name);
-    sel.identifier = identifierFromFileName(sel.file_name);
     sel.record = record.packet_record;
     sel.restart = true;
     sel.archiver_type = archiverTypeFromByte(record.archiver_type);

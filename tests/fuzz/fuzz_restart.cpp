@@ -73,10 +73,11 @@ inline void runOne(const uint8_t* data, size_t size) {
         opened = true;
         FUZZ_CHECK(sel.restart);
         FUZZ_CHECK(packets::isPlainFileName(sel.file_name));
-        FUZZ_CHECK(sel.identifier.size() <= 8);
+        const std::string identifier = packets::identifierFromFileName(sel.file_name);
+        FUZZ_CHECK(identifier.size() <= 8);
         // Every file of the packet is the identifier plus an extension
         // (a name like "..X" gives the identifier ".").
-        FUZZ_CHECK(sel.identifier.empty() || packets::isPlainFileName(sel.identifier + ".INF"));
+        FUZZ_CHECK(identifier.empty() || packets::isPlainFileName(identifier + ".INF"));
         FUZZ_CHECK(platform::fileExists(data_dir + "/PACKETS.INF"));
     });
     bool offered = false;

@@ -123,6 +123,35 @@ TEST_F(PacketTest, OpenAndClose) {
     EXPECT_EQ(openedPacket(), nullptr);
 }
 
+TEST_F(PacketTest, TheOwnerKeepsThePacketsFactsUntilItsLifeEnds) {
+    BlueWaveBuilder b("MYBBS");
+    b.area("1", "A", "A");
+    OpenPacket& owner = theOpenPacket();
+    ASSERT_EQ(openPacket(OpenRequest{b.write(dir.path()), FAMILY_BLUEWAVE, "MYBBS", 2, true}), OPEN_OK);
+    EXPECT_EQ(owner.packet(), openedPacket());
+    EXPECT_TRUE(owner.informationOnly());
+    MessageHeader list[1] = {};
+    owner.setHeaderList(list, 1);
+    // The closing steps after closePacket still ask for these.
+    closePacket();
+    EXPECT_EQ(owner.packet(), nullptr);
+    EXPECT_EQ(owner.identifier(), "MYBBS");
+    EXPECT_EQ(owner.family(), FAMILY_BLUEWAVE);
+    EXPECT_EQ(owner.archiverType(), 2);
+    owner.end();
+    EXPECT_EQ(owner.identifier(), "");
+    EXPECT_EQ(owner.family(), 0);
+    EXPECT_EQ(owner.archiverType(), 0);
+    EXPECT_FALSE(owner.informationOnly());
+    EXPECT_FALSE(owner.headerListMode());
+
+    // A family not built yet is still named, for the box that says so.
+    EXPECT_EQ(openPacket(OpenRequest{b.write(dir.path()), FAMILY_QWK, "MYBBS", 1, false}), OPEN_NOT_BUILT);
+    EXPECT_EQ(owner.packet(), nullptr);
+    EXPECT_EQ(owner.family(), FAMILY_QWK);
+    owner.end();
+}
+
 TEST_F(PacketTest, AFailedOpenClosesAndDiscardsTheObject) {
     std::string base = writeMemoryPacket();
     for (int rc : {OPEN_FILE_ERROR, OPEN_NO_MEMORY, OPEN_STATUS_CREATE, OPEN_STATUS_WRITE}) {

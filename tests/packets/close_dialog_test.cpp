@@ -123,8 +123,6 @@ protected:
         OpenPacketState& st = openPacketState();
         st.browse_dir = home.packets().string() + "/";
         st.file_name = "MYBBS.QWK";
-        st.identifier = "MYBBS";
-        st.family = 4;
         writeFile(home.packets() / "MYBBS.QWK", "x");
         writeFile(home.packets() / "MYBBS.005", "x");
     }

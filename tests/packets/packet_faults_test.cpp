@@ -143,7 +143,6 @@ protected:
         PacketSelection sel;
         sel.browse_dir = home.packets().string() + "/";
         sel.file_name = file_name;
-        sel.identifier = identifierFromFileName(file_name);
         return sel;
     }
     // The selection the packet list makes from the restart file.
@@ -153,7 +152,6 @@ protected:
         if (!restart) return sel;
         sel.browse_dir = home.packets().string() + "/";
         sel.file_name = fieldText(restart->packet_file_name);
-        sel.identifier = identifierFromFileName(sel.file_name);
         sel.record = restart->packet_record;
         sel.restart = true;
         sel.archiver_type = archiverTypeFromByte(restart->archiver_type);
@@ -548,7 +546,7 @@ TEST_F(PacketFaultsTest, ReplyOnlyModeKeepsAnOldReplyPacketItCannotLoad) {
     EXPECT_EQ(readFile(reply_packet), bytes);
     EXPECT_FALSE(fs::exists(home.replies() / "MYBBS.BAK"));
     expectNothingOpen();
-    EXPECT_FALSE(openPacketState().reply_only);
+    EXPECT_FALSE(msgbase::theOpenPacket().informationOnly());
 }
 
 // --- closing ---------------------------------------------------------------------------

@@ -139,7 +139,7 @@ TEST_F(PacketListTest, EnterOnAFileOpensItWithItsRecord) {
     runPacketList("");
     ASSERT_EQ(opened, 1);
     EXPECT_EQ(chosen.file_name, "MYBBS.QWK");
-    EXPECT_EQ(chosen.identifier, "MYBBS");
+    EXPECT_EQ(identifierFromFileName(chosen.file_name), "MYBBS");
     EXPECT_EQ(chosen.browse_dir, home.packets.string() + "/");
     EXPECT_FALSE(chosen.restart);
     EXPECT_EQ(int{chosen.record.message_count}, 120);
@@ -210,7 +210,7 @@ TEST_F(PacketListTest, ACommandLinePacketIsOpenedWithoutAList) {
     runPacketList("MYBBS.QWK");
     ASSERT_EQ(opened, 1);
     EXPECT_EQ(chosen.file_name, "MYBBS.QWK");
-    EXPECT_EQ(chosen.identifier, "MYBBS");
+    EXPECT_EQ(identifierFromFileName(chosen.file_name), "MYBBS");
     EXPECT_EQ(chosen.browse_dir, home.packets.string() + "/");
     EXPECT_EQ(recordFileName(chosen.record), "");
     EXPECT_TRUE(shots.empty());

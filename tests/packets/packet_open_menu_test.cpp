@@ -37,7 +37,6 @@ protected:
         home.zipPacket(samplePacket(), "MYBBS.SU1");
         sel.browse_dir = home.packets().string() + "/";
         sel.file_name = "MYBBS.SU1";
-        sel.identifier = "MYBBS";
     }
     testing::RecordingConsole& con() { return *rec_; }
     // The first screen shown while waiting that holds text.
@@ -204,7 +203,6 @@ TEST_F(ReplyOnlyTest, ShowsFamilyRepliesAndUserAndLeaves) {
 )");
     EXPECT_EQ(dumpLines(shot, 24, 25), " BBS   : Test Board\n Sysop : Sam Sysop\n");
     EXPECT_FALSE(openPacketState().is_open);
-    EXPECT_FALSE(openPacketState().reply_only);
     EXPECT_FALSE(msgbase::theOpenPacket().informationOnly());
     EXPECT_EQ(msgbase::openedPacket(), nullptr);
     // Nothing to send: no reply packet.
@@ -219,7 +217,6 @@ TEST_F(ReplyOnlyTest, ItemsAndTheReplyPacketBuiltOnLeaving) {
     h.offline_configuration = [&] { ran.push_back("offline"); };
     h.file_requests = [&] {
         ran.push_back("requests");
-        EXPECT_TRUE(openPacketState().reply_only);
         EXPECT_TRUE(msgbase::theOpenPacket().informationOnly());
         EXPECT_TRUE(ensureReplyPacketSettled());
         writeFile(home.replyWork() / "MYBBS.REQ", "FILES.ZIP\r\n");

@@ -48,7 +48,6 @@ protected:
         PacketSelection sel;
         sel.browse_dir = home.packets().string() + "/";
         sel.file_name = file_name;
-        sel.identifier = identifierFromFileName(file_name);
         PacketsInf inf;
         if (inf.openExisting(home.data().string() + "/")) {
             if (int k = inf.find(file_name)) sel.record = *inf.read(k);
@@ -102,9 +101,9 @@ TEST_F(PacketOpenTest, ZippedBlueWavePacketOpensWithItsFamilyAndStatistics) {
     ASSERT_TRUE(beginPacket(select("MYBBS.SU1")));
     const OpenPacketState& st = openPacketState();
     EXPECT_TRUE(st.is_open);
-    EXPECT_EQ(st.family, msgbase::FAMILY_BLUEWAVE);
-    EXPECT_EQ(st.archiver, ArchiverType::Zip);
-    EXPECT_EQ(st.identifier, "MYBBS");
+    EXPECT_EQ(msgbase::theOpenPacket().family(), msgbase::FAMILY_BLUEWAVE);
+    EXPECT_EQ(openArchiver(), ArchiverType::Zip);
+    EXPECT_EQ(msgbase::theOpenPacket().identifier(), "MYBBS");
     EXPECT_EQ(formatName(), "BW");
     EXPECT_EQ(st.reply_extension, ".NEW");
     EXPECT_EQ(st.reply_packet_path, (home.replies() / "MYBBS.NEW").string());
@@ -128,7 +127,7 @@ TEST_F(PacketOpenTest, ZippedBlueWavePacketOpensWithItsFamilyAndStatistics) {
 TEST_F(PacketOpenTest, ArjPacketIsRecognisedByItsBytesNotItsName) {
     home.arjPacket(samplePacket(), "MYBBS.ZIP");
     ASSERT_TRUE(beginPacket(select("MYBBS.ZIP")));
-    EXPECT_EQ(openPacketState().archiver, ArchiverType::Arj);
+    EXPECT_EQ(openArchiver(), ArchiverType::Arj);
     EXPECT_EQ(openPacketState().messages, 3u);
     closeOpenedPacket();
 }
@@ -532,7 +531,6 @@ TEST_F(PacketOpenTest, APacketRenamedAtAFailedCloseIsResumedUnderItsNewName) {
     PacketSelection sel;
     sel.browse_dir = home.packets().string() + "/";
     sel.file_name = fieldText(restart->packet_file_name);
-    sel.identifier = identifierFromFileName(sel.file_name);
     sel.record = restart->packet_record;
     sel.restart = true;
     sel.archiver_type = archiverTypeFromByte(restart->archiver_type);
@@ -568,14 +566,13 @@ TEST_F(PacketOpenTest, KilledReaderResumesWithEveryReadMark) {
     PacketSelection sel;
     sel.browse_dir = home.packets().string() + "/";
     sel.file_name = fieldText(restart->packet_file_name);
-    sel.identifier = identifierFromFileName(sel.file_name);
     sel.record = restart->packet_record;
     sel.restart = true;
     sel.archiver_type = archiverTypeFromByte(restart->archiver_type);
     sel.reply_packet_settled = restart->reply_packet_settled != 0;
     ASSERT_TRUE(beginPacket(sel));
     EXPECT_TRUE(openPacketState().restart);
-    EXPECT_EQ(openPacketState().archiver, ArchiverType::Zip);
+    EXPECT_EQ(openArchiver(), ArchiverType::Zip);
     EXPECT_TRUE(isRead(1, 1));
     EXPECT_FALSE(isRead(1, 2));
     EXPECT_TRUE(isRead(2, 1));

@@ -66,7 +66,7 @@ TEST_F(RestartPromptTest, YesReopensTheInterruptedPacket) {
         ASSERT_EQ(opened, 1);
         EXPECT_TRUE(chosen.restart);
         EXPECT_EQ(chosen.file_name, "INTERRUP.QWK");
-        EXPECT_EQ(chosen.identifier, "INTERRUP");
+        EXPECT_EQ(identifierFromFileName(chosen.file_name), "INTERRUP");
         EXPECT_EQ(chosen.browse_dir, home.packets.string() + "/");
         EXPECT_EQ(chosen.archiver_type, ArchiverType::Arj);
         EXPECT_TRUE(chosen.reply_packet_settled);

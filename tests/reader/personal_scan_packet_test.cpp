@@ -22,7 +22,6 @@ packets::PacketSelection selectionFor(const PacketHome& home, const std::string&
     packets::PacketSelection sel;
     sel.browse_dir = home.packets().string() + "/";
     sel.file_name = file_name;
-    sel.identifier = packets::identifierFromFileName(file_name);
     return sel;
 }
 
