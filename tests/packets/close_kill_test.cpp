@@ -42,7 +42,6 @@ PacketSelection select(const PacketHome& home, const std::string& file_name) {
     PacketSelection sel;
     sel.browse_dir = home.packets().string() + "/";
     sel.file_name = file_name;
-    sel.identifier = identifierFromFileName(file_name);
     return sel;
 }
 
