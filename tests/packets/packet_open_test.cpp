@@ -415,7 +415,6 @@ TEST_F(PacketOpenTest, AnIdentifierNamingOneOfOurFilesInTheAreaFileIsNotUsed) {
         b.raw_packet_id = field;
         home.zipPacket(b, "MYBBS.SU1");
         ASSERT_TRUE(beginPacket(select("MYBBS.SU1")));
-        EXPECT_EQ(openPacketState().identifier, "MYBBS");
         EXPECT_EQ(msgbase::theOpenPacket().identifier(), "MYBBS");
         EXPECT_TRUE(fs::exists(home.data() / "MYBBS.INF"));
         EXPECT_EQ(fs::file_size(home.data() / "PACKETS.INF"), 0u);
