@@ -1,6 +1,7 @@
 #include "packets/in_use_guard.h"
 
 #include "frame/config_record.h"
+#include "packets/work_dirs.h"
 #include "platform/dos_files.h"
 #include "platform/fixed_text.h"
 #include "ui/dialogs.h"
@@ -43,15 +44,43 @@ bool replyWorkPathInUse(const std::string& reply_work_dir) {
     return !renameAndBack(platform::joinPath(dir, stores.front().name), kReplyStoreProbeName);
 }
 
-WorkPathsState checkWorkPaths(const std::string& work_dir, const std::string& reply_work_dir) {
-    if (workPathInUse(work_dir)) return WorkPathsState::WorkPathInUse;
-    if (replyWorkPathInUse(reply_work_dir)) return WorkPathsState::ReplyWorkPathInUse;
-    return WorkPathsState::Free;
+bool WorkPathsClaim::lock(const std::string& dir) {
+    for (const platform::DirectoryLock& held : locks_)
+        if (held.covers(dir)) return true;
+    ensureDirectory(dir);
+    platform::DirectoryLock lock;
+    switch (lock.tryLock(dir)) {
+        case platform::DirectoryLock::Result::Taken:
+            locks_.push_back(std::move(lock));
+            return true;
+        case platform::DirectoryLock::Result::HeldElsewhere:
+            return false;
+        case platform::DirectoryLock::Result::NoDirectory:
+            // Nothing there to work in, nor to protect.
+            return true;
+    }
+    return false;
 }
 
-bool workPathsFree() {
+WorkPathsState WorkPathsClaim::take(const std::string& work_dir, const std::string& reply_work_dir) {
+    release();
+    WorkPathsState state = WorkPathsState::Free;
+    if (workPathInUse(work_dir) || !lock(work_dir))
+        state = WorkPathsState::WorkPathInUse;
+    else if (replyWorkPathInUse(reply_work_dir) || !lock(reply_work_dir))
+        state = WorkPathsState::ReplyWorkPathInUse;
+    if (state != WorkPathsState::Free) release();
+    return state;
+}
+
+WorkPathsState checkWorkPaths(const std::string& work_dir, const std::string& reply_work_dir) {
+    WorkPathsClaim claim;
+    return claim.take(work_dir, reply_work_dir);
+}
+
+bool claimWorkPaths(WorkPathsClaim& claim) {
     const auto& cfg = frame::config();
-    switch (checkWorkPaths(fieldText(cfg.work_dir), fieldText(cfg.reply_work_dir))) {
+    switch (claim.take(fieldText(cfg.work_dir), fieldText(cfg.reply_work_dir))) {
         case WorkPathsState::Free:
             return true;
         case WorkPathsState::WorkPathInUse:

@@ -289,7 +289,9 @@ void drawPacketListRow(int row, const PacketEntry& e, const std::string& reply_p
 }
 
 void runPacketList(const std::string& command_line_packet) {
-    if (!workPathsFree()) return;
+    // The work directories stay this copy's until the list is left.
+    WorkPathsClaim claim;
+    if (!claimWorkPaths(claim)) return;
     if (offerRestart()) return;
     const std::string packet_dir = fieldText(frame::config().packet_dir);
     if (!command_line_packet.empty()) {
@@ -310,6 +312,10 @@ void runPacketList(const std::string& command_line_packet) {
 }
 
 void runPacketInformation() {
+    // Reply-only mode writes in the Reply work path and empties both work
+    // directories at its end: they must not be another copy's.
+    WorkPathsClaim claim;
+    if (!claimWorkPaths(claim)) return;
     if (auto name = selectMailPacket(kSelectModeReplyPacket)) runReplyOnlyMode(*name);
 }
 

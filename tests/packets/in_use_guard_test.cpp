@@ -2,14 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "packets/packet_list.h"
 #include "packets/open_request.h"
+#include "frame/config_record.h"
+#include "packets/packet_open.h"
+#include "platform/fixed_text.h"
+#include "support/packet_life.h"
 #include "support/packet_list_fixture.h"
 #include "support/screen_fixture.h"
 #include "support/test_paths.h"
 #include "ui/screen.h"
+#include "ui/texts.h"
 
 namespace quillon::packets {
 namespace {
@@ -111,6 +120,146 @@ TEST_F(InUseScreenTest, TheListStopsBeforeAnythingIsChanged) {
         EXPECT_EQ(opened, 0);
         EXPECT_FALSE(fs::exists(home.data / "PACKETS.INF"));
     }
+}
+
+TEST(InUseGuard, OneDirectoryForBothPathsIsClaimedOnce) {
+    TempDir dir, other;
+    WorkPathsClaim claim;
+    ASSERT_EQ(claim.take(dir.path().string(), dir.path().string()), WorkPathsState::Free);
+    // Held: another claim on it is refused, whichever path names it.
+    EXPECT_EQ(checkWorkPaths(dir.path().string(), other.path().string()), WorkPathsState::WorkPathInUse);
+    EXPECT_EQ(checkWorkPaths(other.path().string(), dir.path().string()), WorkPathsState::ReplyWorkPathInUse);
+    claim.release();
+    EXPECT_EQ(checkWorkPaths(dir.path().string(), other.path().string()), WorkPathsState::Free);
+}
+
+TEST(InUseGuard, AMissingDirectoryIsMadeAndClaimed) {
+    TempDir root;
+    WorkPathsClaim claim;
+    ASSERT_EQ(claim.take((root / "WORK").string(), (root / "REPLY").string()), WorkPathsState::Free);
+    EXPECT_TRUE(fs::is_directory(root / "WORK"));
+    EXPECT_EQ(checkWorkPaths((root / "WORK").string(), (root / "OTHER").string()), WorkPathsState::WorkPathInUse);
+}
+
+// Two copies of the reader in one home: the first (a process of its own)
+// opens a packet and stays in it; the second enters the packet list.
+class TwoCopiesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        quillon::testing::resetRecordingScreen();
+        useLanguage();
+    }
+    void TearDown() override {
+        stopFirstCopy();
+        setOpenPacketHandler(nullptr);
+    }
+    void useLanguage() {
+        std::vector<std::string> s = quillon::testing::packetLifeLanguage();
+        s[32] = "Press any key";
+        s[33] = "The Work path is used by another copy!";
+        s[34] = "The Reply work path is used by another copy!";
+        s[35] = "A packet was left open.";
+        s[36] = "Open it again? (Y/n)";
+        s[37] = "yn";
+        ui::setLanguageStrings(s);
+    }
+    // The first copy: claims the work directories of the configuration
+    // (its Work path is work_dir when given) and opens MYBBS.SU1 in them.
+    void startFirstCopy(const fs::path& work_dir = {}) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        first = ::fork();
+        ASSERT_GE(first, 0);
+        if (first == 0) {
+            ::close(ready[0]);
+            if (!work_dir.empty()) setFieldText(frame::config().work_dir, work_dir.string() + "/");
+            PacketSelection sel;
+            sel.browse_dir = home.packets().string() + "/";
+            sel.file_name = "MYBBS.SU1";
+            sel.identifier = "MYBBS";
+            WorkPathsClaim claim;
+            char ok = '0';
+            try {
+                ok = claimWorkPaths(claim) && beginPacket(sel) ? '1' : '0';
+            } catch (...) {
+            }
+            if (::write(ready[1], &ok, 1) != 1 || ok != '1') ::_exit(1);
+            for (;;) ::pause();
+        }
+        ::close(ready[1]);
+        char ok = 0;
+        const bool got = ::read(ready[0], &ok, 1) == 1;
+        ::close(ready[0]);
+        ASSERT_TRUE(got && ok == '1') << "the first copy did not open its packet";
+    }
+    // Killed: it leaves its restart file, and no lock.
+    void stopFirstCopy() {
+        if (first <= 0) return;
+        ::kill(first, SIGKILL);
+        int status = 0;
+        ::waitpid(first, &status, 0);
+        first = -1;
+    }
+    // The second copy enters the packet list; the screen it stopped at.
+    std::string secondCopyEnters(const std::string& keys) {
+        quillon::testing::RecordingConsole& rec = quillon::testing::resetRecordingScreen();
+        ui::screen().idle_enabled = false;
+        useLanguage();
+        rec.type(keys);
+        runPacketList("");
+        return rec.shots.empty() ? "" : rec.shots.front();
+    }
+
+    quillon::testing::PacketHome home;
+    pid_t first = -1;
+};
+
+TEST_F(TwoCopiesTest, TheSecondCopyIsToldTheWorkPathIsInUse) {
+    home.zipPacket(quillon::testing::samplePacket(), "MYBBS.SU1");
+    int opened = 0;
+    setOpenPacketHandler([&](PacketSelection&) { ++opened; });
+    startFirstCopy();
+    const std::string shown = secondCopyEnters("x");
+    EXPECT_NE(shown.find("The Work path is used by another copy!"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("A packet was left open."), std::string::npos) << shown;
+    EXPECT_EQ(opened, 0);
+    // The first copy's packet is untouched.
+    EXPECT_TRUE(fs::exists(home.work() / "~RESTART.QLN"));
+    EXPECT_TRUE(fs::exists(home.work() / "MYBBS.XTI"));
+}
+
+TEST_F(TwoCopiesTest, ReplyOnlyModeIsRefusedToo) {
+    home.zipPacket(quillon::testing::samplePacket(), "MYBBS.SU1");
+    startFirstCopy();
+    quillon::testing::RecordingConsole& rec = quillon::testing::resetRecordingScreen();
+    useLanguage();
+    rec.type("x");
+    runPacketInformation();
+    ASSERT_FALSE(rec.shots.empty());
+    EXPECT_NE(rec.shots.front().find("The Work path is used by another copy!"), std::string::npos)
+        << rec.shots.front();
+    EXPECT_EQ(rec.keysLeft(), 0u);
+}
+
+TEST_F(TwoCopiesTest, TheSecondCopyIsToldTheReplyWorkPathIsInUse) {
+    home.zipPacket(quillon::testing::samplePacket(), "MYBBS.SU1");
+    const fs::path own_work = home.root() / "WORK1";
+    startFirstCopy(own_work);
+    const std::string shown = secondCopyEnters("x");
+    EXPECT_NE(shown.find("The Reply work path is used by another copy!"), std::string::npos) << shown;
+    EXPECT_TRUE(fs::exists(own_work / "~RESTART.QLN"));
+}
+
+TEST_F(TwoCopiesTest, AfterTheFirstCopyWasKilledItsPacketIsOfferedAgain) {
+    home.zipPacket(quillon::testing::samplePacket(), "MYBBS.SU1");
+    PacketSelection resumed;
+    setOpenPacketHandler([&](PacketSelection& s) { resumed = s; });
+    startFirstCopy();
+    stopFirstCopy();
+    const std::string shown = secondCopyEnters("\r");  // Enter: open it again
+    EXPECT_NE(shown.find("A packet was left open."), std::string::npos) << shown;
+    EXPECT_TRUE(resumed.restart);
+    EXPECT_EQ(resumed.file_name, "MYBBS.SU1");
 }
 
 }  // namespace
