@@ -176,7 +176,6 @@ protected:
             PacketSelection sel;
             sel.browse_dir = home.packets().string() + "/";
             sel.file_name = "MYBBS.SU1";
-            sel.identifier = "MYBBS";
             WorkPathsClaim claim;
             char ok = '0';
             try {
