@@ -10,47 +10,18 @@
 #include "frame/config_defaults.h"
 #include "platform/dos_files.h"
 #include "platform/fixed_text.h"
+#include "support/scoped_state.h"
 #include "support/test_paths.h"
 
 namespace quillon::frame {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::InDirectory;
 using testing::readFile;
+using testing::ScopedEnv;
 using testing::TempDir;
 using testing::writeFile;
-
-// Runs the test body in another working directory.
-class InDirectory {
-public:
-    explicit InDirectory(const fs::path& dir) : old_(fs::current_path()) { fs::current_path(dir); }
-    ~InDirectory() { fs::current_path(old_); }
-
-private:
-    fs::path old_;
-};
-
-// Sets or clears an environment variable for the test's lifetime.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old, had_ = true;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (had_)
-            setenv(name_.c_str(), old_.c_str(), 1);
-        else
-            unsetenv(name_.c_str());
-    }
-
-private:
-    std::string name_, old_;
-    bool had_ = false;
-};
 
 std::string recordBytes(const ConfigRecord& r) {
     return std::string(reinterpret_cast<const char*>(&r), sizeof r);

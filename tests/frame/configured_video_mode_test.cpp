@@ -14,6 +14,7 @@
 #include "platform/data_files.h"
 #include "platform/dos_files.h"
 #include "support/screen_fixture.h"
+#include "support/start_files.h"
 #include "support/test_paths.h"
 #include "ui/screen.h"
 
@@ -22,23 +23,6 @@ namespace {
 
 using quillon::testing::TempDir;
 using quillon::testing::writeFile;
-
-std::string languageText() {
-    std::string text;
-    for (int i = 0; i < 275; ++i) {
-        if (i == 8)
-            text += "Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec\n";
-        else
-            text += "String " + std::to_string(i) + "\n";
-    }
-    return text;
-}
-
-std::string colourText() {
-    std::string text;
-    for (int i = 0; i < 120; ++i) text += std::to_string(i % 16) + " " + std::to_string(i / 16) + "\n";
-    return text;
-}
 
 class VideoModeTest : public quillon::testing::ScreenTest {
 protected:
@@ -61,8 +45,8 @@ protected:
     }
     // The start files and a configuration that selects mode entry `mode`.
     void writeStartFiles(int mode) {
-        writeFile(home_ / "LANGUAGE.DAT", languageText());
-        writeFile(home_ / "COLORS.CFG", colourText());
+        writeFile(home_ / "LANGUAGE.DAT", quillon::testing::numberedLanguageText());
+        writeFile(home_ / "COLORS.CFG", quillon::testing::slotNumberColourText());
         ConfigRecord cfg;
         setConfigDefaults(cfg);
         cfg.video_mode = static_cast<uint8_t>(mode);

@@ -9,6 +9,7 @@
 #include "platform/fixed_text.h"
 #include "platform/headless_console.h"
 #include "support/screen_fixture.h"
+#include "support/scoped_state.h"
 #include "support/test_paths.h"
 #include "ui/screen.h"
 #include "ui/texts.h"
@@ -17,17 +18,9 @@ namespace quillon::frame {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::InDirectory;
 using testing::TempDir;
 using testing::writeFile;
-
-class InDirectory {
-public:
-    explicit InDirectory(const fs::path& dir) : old_(fs::current_path()) { fs::current_path(dir); }
-    ~InDirectory() { fs::current_path(old_); }
-
-private:
-    fs::path old_;
-};
 
 TEST(AddBackslash, AppendsOnlyWhenMissing) {
     struct Case {

@@ -13,6 +13,7 @@
 #include "platform/data_files.h"
 #include "platform/fixed_text.h"
 #include "support/screen_fixture.h"
+#include "support/start_files.h"
 #include "support/test_paths.h"
 #include "ui/screen.h"
 
@@ -28,31 +29,18 @@ constexpr uint8_t kUp = 0x48, kDown = 0x50, kAltJ = 0x24;
 // A language file whose strings the tests can recognise; the few strings
 // the start-up screens use have real texts.
 std::string languageText() {
-    std::string text = "; test language file\n";
-    for (int i = 0; i < 275; ++i) {
-        switch (i) {
-            case 0: text += "Main menu\n"; break;
-            case 1: text += "~Open a mail packet\n"; break;
-            case 2: text += "Packet ~information\n"; break;
-            case 3: text += "~Setup\n"; break;
-            case 4: text += "~Quit Quillon\n"; break;
-            case 5: text += "Really quit?\n"; break;
-            case 6: text += "~Yes\n"; break;
-            case 7: text += "~No\n"; break;
-            case 8: text += "Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec\n"; break;
-            case 210: text += "Type EXIT to return.\n"; break;
-            case 214: text += "Packet not found!\n"; break;
-            default: text += "String " + std::to_string(i) + "\n"; break;
-        }
-    }
-    return text;
-}
-
-// Colour slot n gets attribute n, so attribute dumps name the slot.
-std::string colourText() {
-    std::string text;
-    for (int i = 0; i < 120; ++i) text += std::to_string(i % 16) + " " + std::to_string(i / 16) + "\n";
-    return text;
+    return quillon::testing::numberedLanguageText({
+        {0, "Main menu"},
+        {1, "~Open a mail packet"},
+        {2, "Packet ~information"},
+        {3, "~Setup"},
+        {4, "~Quit Quillon"},
+        {5, "Really quit?"},
+        {6, "~Yes"},
+        {7, "~No"},
+        {210, "Type EXIT to return."},
+        {214, "Packet not found!"},
+    });
 }
 
 class StartupTest : public ::testing::Test {
@@ -61,7 +49,7 @@ protected:
         old_cwd_ = std::filesystem::current_path();
         std::filesystem::current_path(home_.path());
         writeFile(home_ / "LANGUAGE.DAT", languageText());
-        writeFile(home_ / "COLORS.CFG", colourText());
+        writeFile(home_ / "COLORS.CFG", quillon::testing::slotNumberColourText());
         con_ = &quillon::testing::resetRecordingScreen();
         mainMenuActions() = MainMenuActions{};
         setenv("COMSPEC", "/bin/true", 1);
@@ -224,7 +212,7 @@ TEST_F(StartupTest, MissingStartFilesEndWithStatusOne) {
     for (const char* missing : {"COLORS.CFG", "LANGUAGE.DAT"}) {
         SCOPED_TRACE(missing);
         writeFile(home_ / "LANGUAGE.DAT", languageText());
-        writeFile(home_ / "COLORS.CFG", colourText());
+        writeFile(home_ / "COLORS.CFG", quillon::testing::slotNumberColourText());
         std::filesystem::remove(home_ / missing);
         con_ = &quillon::testing::resetRecordingScreen();
         con_->type("k");

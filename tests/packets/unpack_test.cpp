@@ -6,6 +6,7 @@
 
 #include "packets/work_dirs.h"
 #include "support/archive_fakes.h"
+#include "support/scoped_state.h"
 #include "support/test_paths.h"
 
 namespace quillon::packets {
@@ -63,10 +64,10 @@ TEST_F(UnpackTest, CreatesAndEmptiesBothDirectoriesThenUnpacksInTheWorkPath) {
 }
 
 TEST_F(UnpackTest, ARelativePacketPathIsMadeAbsoluteBeforeTheArchiverMoves) {
-    fs::path start = fs::current_path();
-    fs::current_path(root_.path());
-    EXPECT_TRUE(unpackPacket("DOWNLOAD/MYBBS.QWK", ArchiverType::Zip, settings_, runner_, ui_));
-    fs::current_path(start);
+    {
+        testing::InDirectory in_root(root_.path());
+        EXPECT_TRUE(unpackPacket("DOWNLOAD/MYBBS.QWK", ArchiverType::Zip, settings_, runner_, ui_));
+    }
     ASSERT_EQ(runner_.calls.size(), 1u);
     EXPECT_EQ(runner_.calls[0].argument,
               "-o -j " + fs::canonical(root_ / "DOWNLOAD" / "MYBBS.QWK").string());

@@ -8,12 +8,14 @@
 
 #include "platform/dos_files.h"
 #include "platform/headless_console.h"
+#include "support/scoped_state.h"
 #include "support/test_paths.h"
 
 namespace quillon::platform {
 namespace {
 
 using quillon::testing::readFile;
+using quillon::testing::ScopedEnv;
 using quillon::testing::TempDir;
 using quillon::testing::writeFile;
 
@@ -22,30 +24,6 @@ std::string joined(const std::vector<std::string>& words) {
     for (const auto& w : words) s += "[" + w + "]";
     return s;
 }
-
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        const char* old = std::getenv(name);
-        had_ = old != nullptr;
-        if (had_) old_ = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (had_)
-            ::setenv(name_.c_str(), old_.c_str(), 1);
-        else
-            ::unsetenv(name_.c_str());
-    }
-
-private:
-    std::string name_, old_;
-    bool had_ = false;
-};
 
 // A program that writes each of its arguments as "[arg]" lines to $ARGS_OUT.
 class ArgsProgram {
