@@ -235,6 +235,20 @@ void PacketListScreen::run() {
     }
 }
 
+// The record of a packet in browse_dir as the list would find it there
+// (the directory scanned; in the Message packets directory "PACKETS.INF"
+// brought in line with it); all zero when the list would show the packet
+// without one.
+PacketRecord listedRecord(const std::string& browse_dir, const std::string& file_name) {
+    PacketsInf inf;
+    if (!inf.openExisting(fieldText(frame::config().data_dir))) return {};
+    for (const PacketEntry& e : scanPacketDirectory(scanSettingsFromConfig(browse_dir), &inf)) {
+        if (!e.isDirectory() && platform::equalsCaseless(e.file_name, file_name))
+            return e.hasRecord() ? e.data : PacketRecord{};
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string packetTimeText(int64_t seconds) {
@@ -299,6 +313,7 @@ void runPacketList(const std::string& command_line_packet) {
         sel = PacketSelection{};
         sel.browse_dir = browsePath(frame::commandLinePacketDirectory());
         sel.file_name = command_line_packet;
+        sel.record = listedRecord(sel.browse_dir, command_line_packet);
         openSelectedPacket();
         return;
     }

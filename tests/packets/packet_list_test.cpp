@@ -216,6 +216,41 @@ TEST_F(PacketListTest, ACommandLinePacketIsOpenedWithoutAList) {
     EXPECT_TRUE(shots.empty());
 }
 
+TEST_F(PacketListTest, ACommandLinePacketKeepsTheRecordTheListWouldShow) {
+    standardHome();
+    home.addFile(home.packets, "CHANGED.QWK", 77, utcSeconds(1996, 5, 14, 9, 30));
+    std::vector<PacketRecord> records = home.readRecords();
+    records.push_back(packetRecord("CHANGED.QWK", 76, 4, "CHANGED", 5, 1, 0, "Another size now"));
+    home.writeRecords(records);
+    struct Case {
+        const char* name;
+        const char* description;  // "" for an all-zero record
+        uint16_t messages;
+    };
+    const Case cases[] = {
+        {"mybbs.qwk", "My favourite board", 120},  // any case
+        {"HIPPO.TU1", "Kept unpacked", 40},        // listed from its record
+        {"OTHER.001", "", 0},                      // no record
+        {"CHANGED.QWK", "", 0},                    // the record of another download
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        opened = 0;
+        runPacketList(c.name);
+        ASSERT_EQ(opened, 1);
+        EXPECT_EQ(fieldText(chosen.record.description), c.description);
+        const uint16_t messages = chosen.record.message_count;  // a packed field
+        EXPECT_EQ(messages, c.messages);
+        if (c.messages == 0) {
+            EXPECT_EQ(recordFileName(chosen.record), "");
+        }
+    }
+    runPacketList("HIPPO.TU1");
+    const uint16_t stored_number = chosen.record.stored_number;
+    EXPECT_EQ(chosen.record.kept_unpacked, 1);
+    EXPECT_EQ(stored_number, 1);
+}
+
 TEST_F(PacketListTest, PagingMovesByTheScreenHeight) {
     for (int i = 0; i < 40; ++i) {
         char name[16];
