@@ -145,19 +145,6 @@ protected:
         sel.file_name = file_name;
         return sel;
     }
-    // The selection the packet list makes from the restart file.
-    PacketSelection restartSelection() {
-        auto restart = readRestartFile(home.work().string());
-        PacketSelection sel;
-        if (!restart) return sel;
-        sel.browse_dir = home.packets().string() + "/";
-        sel.file_name = fieldText(restart->packet_file_name);
-        sel.record = restart->packet_record;
-        sel.restart = true;
-        sel.archiver_type = archiverTypeFromByte(restart->archiver_type);
-        sel.reply_packet_settled = restart->reply_packet_settled != 0;
-        return sel;
-    }
     // Opens the packet and leaves it as a killed reader would: the work
     // directories and the restart file stay, nothing is closed properly.
     void interruptedPacket(const std::string& file_name) {
@@ -324,7 +311,7 @@ TEST_F(PacketFaultsTest, FullDiskAtTheRestartFileOfAResumedPacketKeepsItResumabl
     home.zipPacket(samplePacket(), "MYBBS.SU1");
     interruptedPacket("MYBBS.SU1");
     const std::string before = readFile(home.work() / kRestartFileName);
-    PacketSelection sel = restartSelection();
+    PacketSelection sel = home.restartSelection();
     ASSERT_TRUE(sel.restart);
     for (uint64_t limit : {0u, 100u}) {
         SCOPED_TRACE(limit);
@@ -345,7 +332,7 @@ TEST_F(PacketFaultsTest, FullDiskAtTheRestartFileOfAResumedPacketKeepsItResumabl
         EXPECT_EQ(readFile(home.work() / kRestartFileName), before);
         EXPECT_EQ(restartFilesIn(home.work()), std::vector<std::string>{kRestartFileName});
     }
-    ASSERT_TRUE(beginPacket(restartSelection()));
+    ASSERT_TRUE(beginPacket(home.restartSelection()));
     EXPECT_TRUE(openPacketState().restart);
     EXPECT_EQ(openPacketState().messages, 3u);
     closeOpenedPacket();
@@ -407,7 +394,7 @@ TEST_F(PacketFaultsTest, StatusFileThatCannotBeCreatedShowsItsBoxAndRemovesTheRe
     fs::remove(home.work() / "MYBBS.XTI");
     fs::create_directory(home.work() / "MYBBS.XTI");
     con().pause(6000);
-    EXPECT_FALSE(beginPacket(restartSelection()));
+    EXPECT_FALSE(beginPacket(home.restartSelection()));
     EXPECT_TRUE(shown("Error opening mail packet"));
     EXPECT_TRUE(shown("Could not create file!"));
     expectNothingOpen();
@@ -625,7 +612,7 @@ TEST_F(PacketFaultsTest, FullDiskWhileBuildingTheReplyPacketKeepsEverythingForTh
     EXPECT_EQ(restart->reply_packet_settled, 1);
 
     // Resumed with room on the disk, the packet closes with its reply packet.
-    ASSERT_TRUE(beginPacket(restartSelection()));
+    ASSERT_TRUE(beginPacket(home.restartSelection()));
     EXPECT_TRUE(openPacketState().settled);
     closeOpenedPacket();
     EXPECT_EQ(testing::runCommand("unzip -p " + testing::shellQuoted(reply_packet.string()) +

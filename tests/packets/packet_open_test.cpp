@@ -527,14 +527,7 @@ TEST_F(PacketOpenTest, APacketRenamedAtAFailedCloseIsResumedUnderItsNewName) {
     auto restart = readRestartFile(home.work().string());
     ASSERT_TRUE(restart);
     EXPECT_EQ(fieldText(restart->packet_file_name), "MYBBS.001");
-    PacketSelection sel;
-    sel.browse_dir = home.packets().string() + "/";
-    sel.file_name = fieldText(restart->packet_file_name);
-    sel.record = restart->packet_record;
-    sel.restart = true;
-    sel.archiver_type = archiverTypeFromByte(restart->archiver_type);
-    sel.reply_packet_settled = restart->reply_packet_settled != 0;
-    ASSERT_TRUE(beginPacket(sel));
+    ASSERT_TRUE(beginPacket(home.restartSelection()));
     EXPECT_TRUE(isRead(2, 1));
     EXPECT_EQ(openPacketState().packet_size, fs::file_size(home.packets() / "MYBBS.001"));
     openPacketState().choices.save_bookmarks = true;
@@ -562,14 +555,7 @@ TEST_F(PacketOpenTest, KilledReaderResumesWithEveryReadMark) {
 
     auto restart = readRestartFile(home.work().string());
     ASSERT_TRUE(restart);
-    PacketSelection sel;
-    sel.browse_dir = home.packets().string() + "/";
-    sel.file_name = fieldText(restart->packet_file_name);
-    sel.record = restart->packet_record;
-    sel.restart = true;
-    sel.archiver_type = archiverTypeFromByte(restart->archiver_type);
-    sel.reply_packet_settled = restart->reply_packet_settled != 0;
-    ASSERT_TRUE(beginPacket(sel));
+    ASSERT_TRUE(beginPacket(home.restartSelection()));
     EXPECT_TRUE(openPacketState().restart);
     EXPECT_EQ(openArchiver(), ArchiverType::Zip);
     EXPECT_TRUE(isRead(1, 1));

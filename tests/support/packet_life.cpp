@@ -6,6 +6,8 @@
 #include "frame/preferences.h"
 #include "packets/packet_menu.h"
 #include "packets/packet_open.h"
+#include "packets/restart_file.h"
+#include "packets/restart_prompt.h"
 #include "platform/fixed_text.h"
 #include "ui/texts.h"
 
@@ -129,6 +131,13 @@ fs::path PacketHome::zipFiles(const std::vector<std::pair<std::string, std::stri
     runCommand("cd " + shellQuoted(staging.path().string()) + " && zip -q -j " + shellQuoted(out.string()) +
                " *");
     return out;
+}
+
+packets::PacketSelection PacketHome::restartSelection() const {
+    const auto record = packets::readRestartFile(work().string());
+    if (!record) return {};
+    packets::selectRestart(*record);
+    return packets::packetSelection();
 }
 
 BlueWaveBuilder samplePacket(const std::string& identifier) {

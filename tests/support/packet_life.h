@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "packets/open_request.h"
 #include "support/bluewave_builder.h"
 #include "support/test_paths.h"
 
@@ -41,6 +42,11 @@ public:
     // Any files packed with zip into the Message packets directory.
     std::filesystem::path zipFiles(const std::vector<std::pair<std::string, std::string>>& files,
                                    const std::string& file_name) const;
+
+    // The selection the packet list makes from the restart file left in
+    // the Work path when the user answers yes; restart is false when there
+    // is no restart file.
+    packets::PacketSelection restartSelection() const;
 
 private:
     TempDir tmp_;
