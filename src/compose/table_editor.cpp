@@ -45,14 +45,15 @@ int half() { return ui::screen().screen_width() / 2; }
 bool openTablesForUpdate(DosFile& file) {
     const std::string path = tablesFileForEditing();
     if (path.empty()) return false;
-    if (file.open(path, OpenMode::ReadWrite)) return true;
+    // The user's own settings file may be a link to one kept elsewhere.
+    if (file.open(path, OpenMode::ReadWrite, platform::Links::Follow)) return true;
     if (!platform::fileExists(path)) {
         const std::string shipped = tablesFileForReading();
         if (!shipped.empty() && platform::normalizePath(shipped) != platform::normalizePath(path)) {
             platform::copyFile(shipped, path);
         }
     }
-    return file.open(path, OpenMode::ReadWriteCreate);
+    return file.open(path, OpenMode::ReadWriteCreate, platform::Links::Follow);
 }
 
 int64_t wholeRecords(const DosFile& file) {

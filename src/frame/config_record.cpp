@@ -127,7 +127,8 @@ bool saveConfig(const std::string& file_name, ConfigRecord& r) {
     r.saved_marker = 1;
 
     platform::DosFile file;
-    if (!file.open(file_name, platform::OpenMode::Create)) return false;
+    // The user's own settings file may be a link to one kept elsewhere.
+    if (!file.open(file_name, platform::OpenMode::Create, platform::Links::Follow)) return false;
     return file.write(&r, sizeof r);
 }
 

@@ -204,7 +204,7 @@ std::optional<std::vector<KeyBinding>> loadKeyBindings(const std::string& path) 
 }
 
 bool saveKeyBindings(const std::string& path, const std::vector<KeyBinding>& bindings) {
-    return platform::writeWholeFile(path, serializeKeyBindings(bindings));
+    return platform::writeWholeFile(path, serializeKeyBindings(bindings), platform::Links::Follow);
 }
 
 std::string findKeyboardFile() { return platform::findDataFile("READMSG.KBD"); }

@@ -221,7 +221,7 @@ private:
 void editKeyboardFile(const std::string& path) {
     ui::SavedScreen saved = ui::saveScreen();
     platform::DosFile file;
-    if (path.empty() || !file.open(path, platform::OpenMode::ReadWriteCreate)) {
+    if (path.empty() || !file.open(path, platform::OpenMode::ReadWriteCreate, platform::Links::Follow)) {
         cannotCreateBox();
         ui::restoreScreen(saved);
         return;

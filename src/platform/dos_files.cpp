@@ -387,9 +387,10 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
     return *this;
 }
 
-bool DosFile::open(const std::string& path, OpenMode mode) {
+bool DosFile::open(const std::string& path, OpenMode mode, Links links) {
     close();
     int flags = O_CLOEXEC;
+    if (mode != OpenMode::Read && links == Links::Refuse) flags |= O_NOFOLLOW;
     switch (mode) {
     case OpenMode::Read: flags |= O_RDONLY; break;
     case OpenMode::ReadWrite: flags |= O_RDWR; break;
@@ -492,9 +493,9 @@ std::optional<std::string> readWholeFile(const std::string& path) {
     return f.readAll();
 }
 
-bool writeWholeFile(const std::string& path, std::string_view bytes) {
+bool writeWholeFile(const std::string& path, std::string_view bytes, Links links) {
     DosFile f;
-    return f.open(path, OpenMode::Create) && f.write(bytes);
+    return f.open(path, OpenMode::Create, links) && f.write(bytes);
 }
 
 }  // namespace quillon::platform

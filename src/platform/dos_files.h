@@ -124,9 +124,22 @@ enum class OpenMode {
     Append,           // existing or new, writes go to the end
 };
 
+// Whether opening for writing may go through a symbolic link that the
+// last component of the path names. Packet files and everything made next
+// to them never do: a link a stranger's archive (or anyone sharing the
+// directory) left would make the reader write or create the file it points
+// at. Only the user's own settings files in the start directory may be
+// links to files kept elsewhere.
+enum class Links {
+    Refuse,
+    Follow,
+};
+
 // An open file without buffering or text translation (the way the work
 // files are used). Opening resolves the name without regard to case, and
-// creating reuses a file of the same name in another case.
+// creating reuses a file of the same name in another case. Opening for
+// reading follows links; opening for writing (every mode but Read) fails
+// on a link, dangling or not, unless links is Follow.
 class DosFile {
 public:
     DosFile() = default;
@@ -136,7 +149,7 @@ public:
     DosFile(const DosFile&) = delete;
     DosFile& operator=(const DosFile&) = delete;
 
-    bool open(const std::string& path, OpenMode mode);
+    bool open(const std::string& path, OpenMode mode, Links links = Links::Refuse);
     void close();
     bool isOpen() const { return fd_ >= 0; }
     const std::string& path() const { return path_; }
@@ -164,6 +177,6 @@ private:
 std::FILE* openFile(const std::string& path, const char* mode);
 // Whole-file helpers.
 std::optional<std::string> readWholeFile(const std::string& path);
-bool writeWholeFile(const std::string& path, std::string_view bytes);
+bool writeWholeFile(const std::string& path, std::string_view bytes, Links links = Links::Refuse);
 
 }  // namespace quillon::platform

@@ -527,6 +527,37 @@ TEST_F(BlueWaveTest, ExtractTextCopiesTheCurrentMessage) {
     EXPECT_EQ(p.extractText((out / "missing" / "dir").string()), "");
 }
 
+// Files the message base makes beside the packet's files never go through
+// a link left there: a dangling one is not followed to create its target,
+// one to a file does not get written.
+TEST_F(BlueWaveTest, FilesMadeBesideThePacketDoNotFollowLinks) {
+    b.area("1", "A", "A").message("a", "b", "c", "text");
+    TempDir elsewhere;
+    writeFile(elsewhere / "kept", "kept");
+    for (const fs::path& target : {elsewhere / "made", elsewhere / "kept"}) {
+        SCOPED_TRACE(target.filename().string());
+        closePacket();
+        const std::string path = b.write(dir.path());
+        fs::remove(dir / "TESTBBS.XTI");
+        fs::create_symlink(target, dir / "TESTBBS.XTI");
+        EXPECT_EQ(openPacket(path, FAMILY_BLUEWAVE), OPEN_STATUS_CREATE);
+        EXPECT_EQ(openedPacket(), nullptr);
+        fs::remove(dir / "TESTBBS.XTI");
+
+        MailPacket& p = open();
+        ASSERT_TRUE(p.selectArea(p.areaRecord(1)));
+        ASSERT_TRUE(p.loadMessage(1));
+        fs::create_symlink(target, dir / "TMP_ANSI.");
+        EXPECT_EQ(p.extractText(dir.path().string()), "");
+        fs::create_symlink(target, dir / "COPY.INF");
+        EXPECT_FALSE(p.saveAreaFile((dir / "COPY.INF").string()));
+        fs::remove(dir / "TMP_ANSI.");
+        fs::remove(dir / "COPY.INF");
+    }
+    EXPECT_FALSE(fs::exists(elsewhere / "made"));
+    EXPECT_EQ(readFile(elsewhere / "kept"), "kept");
+}
+
 TEST_F(BlueWaveTest, SaveAreaFileCopiesHeaderAndAreas) {
     b.header.header_length = 1300;
     for (int i = 1; i <= 3; ++i) b.area(std::to_string(i), "T", "A");

@@ -361,5 +361,55 @@ TEST(DosFileTest, ReadWriteSeekAndModes) {
     EXPECT_FALSE(copyFile(dir.path().string() + "/none", dir.path().string() + "/copy2.dat"));
 }
 
+// Opening for writing never goes through a link the name is: neither a
+// dangling one (which would create its target) nor one to a file (which
+// would be written). Reading follows links; Links::Follow lets the user's
+// own settings files be links.
+TEST(DosFileTest, WritingNeverFollowsALink) {
+    struct Case {
+        const char* name;
+        OpenMode mode;
+    };
+    const Case cases[] = {
+        {"ReadWrite", OpenMode::ReadWrite},
+        {"Create", OpenMode::Create},
+        {"ReadWriteCreate", OpenMode::ReadWriteCreate},
+        {"Append", OpenMode::Append},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::filesystem::create_directories(dir / "elsewhere");
+        writeFile(dir / "elsewhere" / "kept", "kept");
+        std::filesystem::create_symlink(dir / "elsewhere" / "made", dir / "DANGLING.XTI");
+        std::filesystem::create_symlink(dir / "elsewhere" / "kept", dir / "TOFILE.XTI");
+        DosFile f;
+        EXPECT_FALSE(f.open((dir / "DANGLING.XTI").string(), c.mode));
+        EXPECT_FALSE(f.open((dir / "dangling.xti").string(), c.mode));  // found in any case
+        EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere" / "made"));
+        EXPECT_FALSE(f.open((dir / "TOFILE.XTI").string(), c.mode));
+        EXPECT_EQ(readFile(dir / "elsewhere" / "kept"), "kept");
+
+        ASSERT_TRUE(f.open((dir / "TOFILE.XTI").string(), c.mode, Links::Follow));
+        ASSERT_TRUE(f.write("new"));
+        f.close();
+        EXPECT_NE(readFile(dir / "elsewhere" / "kept"), "kept");
+    }
+    TempDir dir;
+    writeFile(dir / "target", "text");
+    std::filesystem::create_symlink(dir / "target", dir / "LINK");
+    std::filesystem::create_symlink(dir / "gone", dir / "GONE");
+    DosFile f;
+    ASSERT_TRUE(f.open((dir / "LINK").string(), OpenMode::Read));
+    EXPECT_EQ(f.readAll().value_or(""), "text");
+    f.close();
+    EXPECT_FALSE(writeWholeFile((dir / "GONE").string(), "x"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "gone"));
+    EXPECT_FALSE(copyFile((dir / "target").string(), (dir / "GONE").string()));
+    EXPECT_FALSE(std::filesystem::exists(dir / "gone"));
+    EXPECT_TRUE(writeWholeFile((dir / "LINK").string(), "through", Links::Follow));
+    EXPECT_EQ(readFile(dir / "target"), "through");
+}
+
 }  // namespace
 }  // namespace quillon::platform

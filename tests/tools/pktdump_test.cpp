@@ -133,6 +133,21 @@ TEST_F(PktDump, FailedOpenReportsTheResult) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
 }
 
+// The status file the tool would create is a dangling link: nothing is
+// created where it points, and the tool says it cannot make the file.
+TEST_F(PktDump, ADanglingStatusFileLinkCreatesNothing) {
+    BlueWaveBuilder b("TESTBBS");
+    b.area("1", "LOCAL", "Local").message("A", "B", "C", "D\r");
+    b.write(packet_dir.path());
+    const std::filesystem::path target = scratch / "made-by-the-link";
+    std::filesystem::create_symlink(target, packet_dir / "TESTBBS.XTI");
+    RunResult r = runTool("'" + packet_dir.path().string() + "'", scratch);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("result 4: the status file cannot be created"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_TRUE(std::filesystem::is_symlink(packet_dir / "TESTBBS.XTI"));
+}
+
 TEST_F(PktDump, DirectoryWithoutPacket) {
     RunResult r = runTool("'" + packet_dir.path().string() + "'", scratch);
     EXPECT_EQ(r.status, 1);
