@@ -18,6 +18,9 @@ struct FrameState {
     std::string command_line_packet;      // empty when none was given
     std::string command_line_packet_dir;  // its directory; empty for a bare name
     int main_menu_selection = 1;      // 1..4, kept between visits
+    // The program's exit status: 1 once what the command line asked for
+    // failed (its packet is missing or could not be opened).
+    int exit_status = 0;
 };
 
 FrameState& frameState();

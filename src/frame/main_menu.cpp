@@ -89,7 +89,10 @@ bool askQuit() {
 
 void runMainMenu() {
     if (!frameState().command_line_packet.empty()) {
-        if (commandLinePacketExists()) runEntry(1);
+        if (commandLinePacketExists())
+            runEntry(1);
+        else
+            frameState().exit_status = 1;
         return;
     }
     for (;;) {

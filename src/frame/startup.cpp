@@ -109,7 +109,7 @@ int runQuillon(const std::vector<std::string>& args) {
     if (!startUp(args)) return 0;
     runMainMenu();
     endProgram();
-    return 0;
+    return frameState().exit_status;
 }
 
 }  // namespace quillon::frame

@@ -23,6 +23,8 @@ struct PacketSelection {
     // Only for a restart: what the restart file saved.
     ArchiverType archiver_type = ArchiverType::Aux;
     bool reply_packet_settled = false;
+    // Set by the opening: the packet was opened (and has been closed again).
+    bool opened = false;
 };
 
 PacketSelection& packetSelection();

@@ -7,6 +7,7 @@
 
 #include "frame/command_line.h"
 #include "frame/config_record.h"
+#include "frame/frame_state.h"
 #include "frame/language_file.h"
 #include "frame/main_menu.h"
 #include "msgbase/packet.h"
@@ -303,9 +304,14 @@ void drawPacketListRow(int row, const PacketEntry& e, const std::string& reply_p
 }
 
 void runPacketList(const std::string& command_line_packet) {
+    // The program ends after a command-line packet: whatever stops it
+    // makes the exit status.
+    auto commandLineFailed = [&] {
+        if (!command_line_packet.empty()) frame::frameState().exit_status = 1;
+    };
     // The work directories stay this copy's until the list is left.
     WorkPathsClaim claim;
-    if (!claimWorkPaths(claim)) return;
+    if (!claimWorkPaths(claim)) return commandLineFailed();
     if (offerRestart()) return;
     const std::string packet_dir = fieldText(frame::config().packet_dir);
     if (!command_line_packet.empty()) {
@@ -315,6 +321,7 @@ void runPacketList(const std::string& command_line_packet) {
         sel.file_name = command_line_packet;
         sel.record = listedRecord(sel.browse_dir, command_line_packet);
         openSelectedPacket();
+        if (!packetSelection().opened) commandLineFailed();
         return;
     }
     try {

@@ -182,15 +182,16 @@ ReplyPacketJob replyPacketJobFor(const OpenPacketState& st, unsigned reply_count
     return job;
 }
 
-void openMailPacket(const PacketSelection& selection) {
+bool openMailPacket(const PacketSelection& selection) {
     ui::ScreenGuard guard;
-    if (!beginPacket(selection)) return;
+    if (!beginPacket(selection)) return false;
     runPacketMenu();
     closeOpenedPacket();
+    return true;
 }
 
 void installPacketOpening() {
-    setOpenPacketHandler([](PacketSelection& sel) { openMailPacket(sel); });
+    setOpenPacketHandler([](PacketSelection& sel) { sel.opened = openMailPacket(sel); });
     setReplyOnlyHandler([](const std::string& identifier) { runReplyOnly(identifier); });
     reader::setReplyPacketSettledCheck(ensureReplyPacketSettled);
     PacketMenuHooks& h = packetMenuHooks();

@@ -112,7 +112,8 @@ ReplyPacketJob replyPacketJobFor(const OpenPacketState& st, unsigned reply_count
 
 // The whole visit: beginPacket, the packet menu until the close dialog
 // ends with Enter, closeOpenedPacket. The screen is put back afterwards.
-void openMailPacket(const PacketSelection& selection);
+// False when the packet could not be opened.
+bool openMailPacket(const PacketSelection& selection);
 
 // Every change to replies, file requests or offline configuration asks
 // this first and gives up on false: with an unsettled old reply packet the

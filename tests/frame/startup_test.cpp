@@ -230,7 +230,7 @@ TEST_F(StartupTest, CommandLinePacketMissingShowsNoticeAndEnds) {
     bool listed = false;
     mainMenuActions().packet_list = [&](const std::string&) { listed = true; };
     con_->type("x").pause(5000);
-    EXPECT_EQ(runQuillon({"MYBBS.001"}), 0);
+    EXPECT_EQ(runQuillon({"MYBBS.001"}), 1);  // a failure
     EXPECT_FALSE(listed);
     const std::string& box = shotWith("Packet not found!");
     ASSERT_FALSE(box.empty());

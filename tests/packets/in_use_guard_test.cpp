@@ -11,6 +11,7 @@
 #include "packets/packet_list.h"
 #include "packets/open_request.h"
 #include "frame/config_record.h"
+#include "frame/frame_state.h"
 #include "packets/packet_open.h"
 #include "platform/fixed_text.h"
 #include "support/packet_life.h"
@@ -222,6 +223,12 @@ TEST_F(TwoCopiesTest, TheSecondCopyIsToldTheWorkPathIsInUse) {
     EXPECT_NE(shown.find("The Work path is used by another copy!"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("A packet was left open."), std::string::npos) << shown;
     EXPECT_EQ(opened, 0);
+    // Named on the command line, the packet is not opened: a failure.
+    frame::frameState().exit_status = 0;
+    quillon::testing::resetRecordingScreen().type("x");
+    runPacketList("MYBBS.SU1");
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(frame::frameState().exit_status, 1);
     // The first copy's packet is untouched.
     EXPECT_TRUE(fs::exists(home.work() / "~RESTART.QLN"));
     EXPECT_TRUE(fs::exists(home.work() / "MYBBS.XTI"));

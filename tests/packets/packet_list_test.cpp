@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frame/config_record.h"
+#include "frame/frame_state.h"
 #include "frame/main_menu.h"
 #include "packets/open_request.h"
 #include "packets/packets_inf.h"
@@ -249,6 +250,23 @@ TEST_F(PacketListTest, ACommandLinePacketKeepsTheRecordTheListWouldShow) {
     const uint16_t stored_number = chosen.record.stored_number;
     EXPECT_EQ(chosen.record.kept_unpacked, 1);
     EXPECT_EQ(stored_number, 1);
+}
+
+TEST_F(PacketListTest, ACommandLinePacketThatDoesNotOpenMakesTheExitStatus) {
+    home.addFile(home.packets, "MYBBS.QWK", 10, utcSeconds(1996, 5, 14, 9, 30));
+    for (bool opens : {true, false}) {
+        SCOPED_TRACE(opens);
+        frame::frameState().exit_status = 0;
+        setOpenPacketHandler([&](PacketSelection& s) { s.opened = opens; });
+        runPacketList("MYBBS.QWK");
+        EXPECT_EQ(frame::frameState().exit_status, opens ? 0 : 1);
+        // A packet from the list is no command of the program's.
+        frame::frameState().exit_status = 0;
+        setOpenPacketHandler([&](PacketSelection& s) { s.opened = false; });
+        quillon::testing::resetRecordingScreen().type("\r").type("\x1b");
+        runPacketList("");
+        EXPECT_EQ(frame::frameState().exit_status, 0);
+    }
 }
 
 TEST_F(PacketListTest, PagingMovesByTheScreenHeight) {
