@@ -112,6 +112,8 @@ std::vector<int> parseParameters(const AnsiState& s) {
 
 void setGraphicRendition(const std::vector<int>& params) {
     AnsiState& s = g_ansi;
+    // No parameter at all means 0, as on every ANSI terminal.
+    if (params.empty()) s.attr = 7;
     for (int p : params) {
         if (p == 0) {
             s.attr = 7;
@@ -230,8 +232,9 @@ uint8_t ansiToPcColour(int ansi) {
     return kTable[ansi & 7];
 }
 
-void resetAnsiState() {
+void resetAnsiState(bool message_text) {
     g_ansi = AnsiState{};
+    g_ansi.message_text = message_text;
     g_ansi.limit = static_cast<uint16_t>(std::min(ANSI_COLUMN_LIMIT, std::max(1, screenWidth())));
     g_ansi.page_lines = static_cast<uint16_t>(std::max(0, screenHeight() - 1));
 }
@@ -242,15 +245,21 @@ bool ansiPutByte(uint8_t byte) {
         sequenceByte(byte);
         return true;
     }
+    const bool after_cr = s.after_cr;
+    s.after_cr = false;
     switch (byte) {
         case 8:
             if (s.col > 1) --s.col;
             return true;
         case 10:
-            lineFeed();
+            if (!after_cr) lineFeed();
             return true;
         case 13:
             s.col = 1;
+            if (s.message_text) {
+                lineFeed();
+                s.after_cr = true;
+            }
             return true;
         case kEscape:
             s.in_sequence = true;
@@ -262,31 +271,46 @@ bool ansiPutByte(uint8_t byte) {
     }
 }
 
-void viewAnsiFile(const std::string& path) {
+namespace {
+
+// Feeds the file through the viewer; false when the user stopped it.
+bool showFile(std::FILE* file) {
+    std::vector<uint8_t> block(kBlockSize);
+    for (;;) {
+        const size_t got = std::fread(block.data(), 1, block.size(), file);
+        for (size_t i = 0; i < got; ++i)
+            if (!ansiPutByte(block[i])) return false;
+        if (got < block.size()) return true;
+    }
+}
+
+void view(const std::string& path, bool message_text) {
     // A directory opens for reading on this host but is not a text to show.
     if (!platform::fileExists(path)) return;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(platform::openFile(path, "rb"),
                                                           &std::fclose);
     if (!file) return;
-    resetAnsiState();
+    resetAnsiState(message_text);
     ui::SavedScreen saved = ui::saveScreen();
-    ui::clearScreen();
-    std::vector<uint8_t> block(kBlockSize);
-    for (;;) {
-        const size_t got = std::fread(block.data(), 1, block.size(), file.get());
-        for (size_t i = 0; i < got; ++i) {
-            if (!ansiPutByte(block[i])) {
-                file.reset();
-                ui::restoreScreen(saved);
-                return;
-            }
+    {
+        // The viewer owns the whole screen, row 1 too: no clock over it.
+        // The clock comes back with the restored screen.
+        ui::IdleWorkOff no_clock;
+        ui::clearScreen();
+        if (showFile(file.get())) {
+            file.reset();
+            showPrompt(kEndPromptText);
+            ui::readKeyPress();
         }
-        if (got < block.size()) break;
     }
     file.reset();
-    showPrompt(kEndPromptText);
-    ui::readKeyPress();
     ui::restoreScreen(saved);
 }
+
+}  // namespace
+
+void viewAnsiFile(const std::string& path) { view(path, false); }
+
+void viewAnsiMessage(const std::string& path) { view(path, true); }
 
 }  // namespace quillon::reader

@@ -5,7 +5,10 @@
 //
 // ansiPutByte() interprets one byte against the program-wide viewer state;
 // viewAnsiFile() resets that state, feeds a whole file through it and puts
-// the screen back afterwards.
+// the screen back afterwards. A bulletin is shown as an ANSI terminal
+// would show it (a carriage return only goes back to column 1); a message
+// text ends its lines with a carriage return alone, so there a carriage
+// return ends the line (a line feed right after it adds nothing).
 //
 // Invariant: the cursor stays inside columns 1..limit and rows 1..screen
 // height, and limit never exceeds the screen width, so nothing is ever
@@ -33,6 +36,8 @@ struct AnsiState {
     uint8_t attr = 7;                    // current PC text attribute
     bool wrap = true;                    // line wrap switch
     bool line_pending = false;  // a line feed or cursor down waits for the next character
+    bool message_text = false;  // a carriage return ends the line
+    bool after_cr = false;      // the last byte was a carriage return that ended the line
     uint16_t page_lines = 24;   // lines drawn on the last row since the last prompt
     // Escape sequence being collected: the bytes after the Escape.
     bool in_sequence = false;
@@ -45,8 +50,8 @@ struct AnsiState {
 AnsiState& ansiState();
 // Start values for the current screen size: cursor and saved position
 // (1, 1), limit 80 (the screen width when narrower), attribute 7, wrap on,
-// page line counter screen rows - 1, no sequence.
-void resetAnsiState();
+// page line counter screen rows - 1, no sequence; message_text as given.
+void resetAnsiState(bool message_text = false);
 
 // Interprets one byte. Returns false when the user pressed Escape at a page
 // prompt (the caller stops feeding bytes), true otherwise.
@@ -55,8 +60,11 @@ bool ansiPutByte(uint8_t byte);
 // Shows the file full-screen: clears the screen, passes every byte through
 // ansiPutByte, and at the end shows the end prompt and waits for a key.
 // Returns at once when the file cannot be opened; restores the screen in
-// every other case.
+// every other case. The clock is not drawn while the viewer covers the
+// screen.
 void viewAnsiFile(const std::string& path);
+// The same for a message text written out by extractText.
+void viewAnsiMessage(const std::string& path);
 
 // ANSI colour number (0..7) to the PC colour number.
 uint8_t ansiToPcColour(int ansi);

@@ -276,18 +276,21 @@ Shown MessageView::show(bool arrive, bool select_table) {
                       header_.orig_node, g_origin_point);
         netmail_suffix_ = buf;
     }
+    if (arrive) first_line_ = 0;
+    int rows = textRows();
+    int count = packet_.lines.count;
+    first_line_ = std::clamp(first_line_, 0, std::max(0, count - rows));
+    if (count <= rows) first_line_ = 0;
+    // The header shows the status the message had when it was reached: it
+    // is marked read only after the header is drawn.
+    drawMessageHeader(header_, headerInfo(), packet_.family());
     if (arrive) {
-        first_line_ = 0;
         if ((list_.status() & msgbase::ST_PERSONAL) &&
             frame::prefYes(frame::effectivePreferences().read_flags, frame::RF_BEEP_PERSONAL))
             readerHooks().beep();
         if (!(list_.status() & msgbase::ST_READ)) list_.toggleStatus(msgbase::ST_READ);
     }
-    int rows = textRows();
-    int count = packet_.lines.count;
-    first_line_ = std::clamp(first_line_, 0, std::max(0, count - rows));
-    if (count <= rows) first_line_ = 0;
-    drawAll();
+    drawText();
     return Shown::Ok;
 }
 

@@ -51,7 +51,7 @@ ReaderHooks startHooks() {
     h.setup_screens = setupScreensNotWired;
     h.pgp_add_keys = pgpAddKeysNotWired;
     h.search_filter = searchFilterNotWired;
-    h.view_ansi_file = viewAnsiFile;
+    h.view_ansi_file = viewAnsiMessage;
     h.beep = terminalBeep;
     return h;
 }

@@ -42,7 +42,8 @@ struct ReaderHooks {
     //   first_message: the message the search starts from (from-here);
     //   personal_view: the list is a gathered list.
     std::function<bool(int first_message, bool personal_view)> search_filter;
-    // Shows the file in the ANSI viewer (viewAnsiFile).
+    // Shows a message text written out by extractText in the ANSI viewer
+    // (viewAnsiMessage).
     std::function<void(const std::string& path)> view_ansi_file;
     // Sounds the bell (personal mail).
     std::function<void()> beep;

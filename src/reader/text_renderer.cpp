@@ -311,6 +311,8 @@ private:
         if (!reply_ && first_line_ && !text_end && startsWith(p, static_cast<size_t>(vis), kSubjectPrefix)) {
             std::string s(reinterpret_cast<const char*>(p) + kSubjectPrefix.size(),
                           static_cast<size_t>(vis) - kSubjectPrefix.size());
+            // The blank after the keyword is not part of the subject.
+            s.erase(0, s.find_first_not_of(' '));
             if (s.size() >= kSubjectLimit) {
                 s.resize(kSubjectLimit);
                 s = trimRight(std::move(s));

@@ -150,6 +150,20 @@ private:
     SavedScreen saved_;
 };
 
+// Turns the idle work (clock, date, screen saver) off while it lives and
+// puts the switch back as it was: for full-screen views whose own text
+// covers row 1, where the clock would be painted over it.
+class IdleWorkOff {
+public:
+    IdleWorkOff() : was_(screen().idle_enabled) { screen().idle_enabled = false; }
+    ~IdleWorkOff() { screen().idle_enabled = was_; }
+    IdleWorkOff(const IdleWorkOff&) = delete;
+    IdleWorkOff& operator=(const IdleWorkOff&) = delete;
+
+private:
+    bool was_;
+};
+
 // --- cursor ----------------------------------------------------------------
 
 void gotoXY(int col, int row);

@@ -148,6 +148,50 @@ TEST_F(AnsiViewerTest, TextAndCursorSequences) {
     }
 }
 
+// A message text ends its lines with a carriage return alone: there a
+// carriage return ends the line, and a line feed right after it adds
+// nothing. A bulletin keeps the terminal's meaning (see above).
+TEST_F(AnsiViewerTest, MessageTextLinesEndAtACarriageReturn) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string rows;  // rows 1..4
+        int col, row;      // the cursor afterwards
+    };
+    const std::vector<Case> cases = {
+        {"carriage return alone", "one\rtwo\rthree", "one\ntwo\nthree\n\n", 6, 3},
+        {"carriage return and line feed once", "one\r\ntwo", "one\ntwo\n\n\n", 4, 2},
+        {"an empty line", "one\r\rtwo", "one\n\ntwo\n\n", 4, 3},
+        {"an empty line between CR LF pairs", "one\r\n\r\ntwo", "one\n\ntwo\n\n", 4, 3},
+        {"a line feed alone still moves down", "ab\ncd", "ab\n  cd\n\n\n", 5, 2},
+        {"a second line feed is a line of its own", "ab\r\n\ncd", "ab\n\ncd\n\n", 3, 3},
+        {"a sequence after the carriage return", "one\r" + esc("[31m") + "two", "one\ntwo\n\n\n", 4, 2},
+        {"the last carriage return", "one\rtwo\r", "one\ntwo\n\n\n", 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetHeadlessScreen();
+        ui::screen().idle_enabled = false;
+        resetAnsiState(true);
+        EXPECT_EQ(feed(c.bytes), c.bytes.size());
+        EXPECT_EQ(screenRows(1, 4), c.rows);
+        EXPECT_EQ(ansiState().col, c.col);
+        EXPECT_EQ(ansiState().row, c.row);
+    }
+}
+
+TEST_F(AnsiViewerTest, MessageTextPagesByItsLines) {
+    // 30 lines ended by CR alone: the first page holds lines 1..25, the
+    // 26th waits for the page prompt like any other line.
+    resetAnsiState(true);
+    std::string text;
+    for (int i = 1; i <= 30; ++i) text += std::to_string(i) + "\r";
+    con().type("\x1b");
+    EXPECT_LT(feed(text), text.size());
+    EXPECT_EQ(screenRows(1, 24), numbersText(1, 24));
+    EXPECT_EQ(screenRows(25, 25), std::string((80 - 10) / 2, ' ') + kMore + "\n");
+}
+
 TEST_F(AnsiViewerTest, CursorDownOnlyAboveTheLastRowAndSetsLinePending) {
     feed(esc("[2B"));
     EXPECT_EQ(ansiState().row, 3);
@@ -193,7 +237,8 @@ TEST_F(AnsiViewerTest, ColourSequences) {
         {"hidden", esc("[8m"), 0x00},
         {"reset", esc("[1;5;31;44m") + esc("[0m"), 0x07},
         {"reset inside one sequence", esc("[1;31;0;32m"), 0x02},
-        {"no parameter changes nothing", esc("[1;31m") + esc("[m"), 0x0C},
+        {"no parameter resets", esc("[1;31;44m") + esc("[m"), 0x07},
+        {"only empty pieces reset", esc("[1;31m") + esc("[;m"), 0x07},
         {"unknown values are ignored", esc("[2;4;38;48;99m"), 0x07},
         {"leading = and ?", esc("[=1;?34m"), 0x09},
         {"foreground keeps the background", esc("[42m") + esc("[31m"), 0x24},
@@ -463,6 +508,46 @@ TEST_F(AnsiFileTest, ShowsTheFileThenTheEndPromptAndRestoresTheScreen) {
     EXPECT_EQ(rec.shots.back(), "Welcome\nto the board\n" + std::string(22, '\n') + end_row);
     EXPECT_EQ(screenText(), before);
     EXPECT_EQ(screenAttributes(1, 1, 1), "1E");
+}
+
+TEST_F(AnsiFileTest, MessageTextShowsEachLineOnItsOwnRow) {
+    auto& rec = quillon::testing::resetRecordingScreen();
+    ui::screen().idle_enabled = false;
+    setPromptTexts();
+    const std::string path = write("MSG.TXT", "Hello Ann,\r\rthe meeting is at 8.\r" + esc("[1;33m") +
+                                                  "Bob" + esc("[m") + "\r");
+    rec.type(" ");
+    viewAnsiMessage(path);
+    EXPECT_EQ(rec.keysLeft(), 0u);
+    ASSERT_FALSE(rec.shots.empty());
+    EXPECT_EQ(quillon::testing::dumpLines(rec.shots.back(), 1, 5),
+              "Hello Ann,\n\nthe meeting is at 8.\nBob\n\n");
+    // The same file as a bulletin: every line over row 1.
+    rec.shots.clear();
+    rec.type(" ");
+    viewAnsiFile(path);
+    EXPECT_EQ(quillon::testing::dumpLines(rec.shots.back(), 1, 2), "Bob meeting is at 8.\n\n");
+}
+
+TEST_F(AnsiFileTest, NoClockOverTheViewer) {
+    auto& rec = quillon::testing::resetRecordingScreen();
+    setPromptTexts();
+    ASSERT_TRUE(ui::screen().idle_enabled);
+    const std::string path = write("BULL.TXT", numberedLines(1, 30));
+    // Three seconds at the page prompt and three at the end prompt.
+    rec.pause(3000).type(" ").pause(3000).type(" ");
+    viewAnsiFile(path);
+    EXPECT_EQ(rec.keysLeft(), 0u);
+    ASSERT_GE(rec.shots.size(), 2u);
+    // Row 1 of every shot taken while the viewer was up is the file's own.
+    for (size_t i = 0; i < rec.shots.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::string row1 = quillon::testing::dumpLines(rec.shots[i], 1, 1);
+        EXPECT_EQ(row1.find(':'), std::string::npos) << row1;
+    }
+    // The idle work is on again, and the clock is back with the screen.
+    EXPECT_TRUE(ui::screen().idle_enabled);
+    EXPECT_NE(screenRows(1, 1).find(':'), std::string::npos);
 }
 
 // Keeps the attributes of the bottom row at every presentation.

@@ -521,6 +521,29 @@ TEST(ReaderHooksTest, AnsiCommandExtractsShowsAndDeletesTheText) {
     EXPECT_FALSE(std::filesystem::exists(seen_path));
 }
 
+TEST(ReaderHooksTest, AnsiCommandShowsEachLineOfAMessageOnItsOwnRow) {
+    ReaderBench bench;
+    bench.setTitleScan(false);
+    bench.builder.area("1", "LOCAL", "Local chat")
+        .message("Ann", "All", "Plan", "Hello all,\rthe meeting is at 8.\r\x1b[1mAnn\r");
+    bench.open();
+    auto owned = std::make_unique<testing::RecordingConsole>();
+    testing::RecordingConsole& rec = *owned;
+    platform::setConsole(std::move(owned));
+    // The reader's own viewer; a space at its end prompt.
+    rec.type(std::string(1, rk::kAnsi) + " " + rk::kQuit);
+    runReader();
+    EXPECT_EQ(rec.keysLeft(), 0u);
+    // The text is copied whole, with the space a Blue Wave text begins with.
+    bool seen = false;
+    for (const std::string& shot : rec.shots) {
+        if (shot.rfind(" Hello all,", 0) != 0) continue;
+        seen = true;
+        EXPECT_EQ(testing::dumpLines(shot, 1, 4), " Hello all,\nthe meeting is at 8.\nAnn\n\n");
+    }
+    EXPECT_TRUE(seen);
+}
+
 // A gathered list of fixed entries.
 struct EntryList : GatheredList {
     std::vector<GatheredMessage> entries;

@@ -93,6 +93,41 @@ Hi
     EXPECT_EQ(attrsOf(at, 7, 1, 1), "66");
 }
 
+// The header shows the status the message had when it was reached: an
+// unread message shows "Read" clear although it is marked read at once.
+TEST(ReaderView, ReadWordClearOnArrivingAtAnUnreadMessage) {
+    ReaderBench bench;
+    bench.setTitleScan(false);
+    bench.setSort(SORT_NONE);
+    auto& a = bench.builder.area("1", "LOCAL", "Local chat");
+    a.message("Ann", "All", "One", "1\r");
+    a.message("Bob", "All", "Two", "2\r");
+    bench.open();
+    // Message 1 on arrival, message 2 on arrival, message 1 again.
+    run(bench, std::string(1, rk::kSnapshot) + rk::kNext + rk::kSnapshot + rk::kPrev + rk::kSnapshot +
+                   rk::kQuit);
+    ASSERT_EQ(bench.shots.size(), 3u);
+    // "Read" is columns 55..58 of row 2: clear (98), clear, then set (97).
+    EXPECT_EQ(attrsOf(bench.shot_attributes[0], 2, 55, 58), "62626262");
+    EXPECT_EQ(attrsOf(bench.shot_attributes[1], 2, 55, 58), "62626262");
+    EXPECT_EQ(attrsOf(bench.shot_attributes[2], 2, 55, 58), "61616161");
+    // Both were marked read in the status file all the same.
+    EXPECT_EQ(bench.status(1, 1) & msgbase::ST_READ, msgbase::ST_READ);
+    EXPECT_EQ(bench.status(1, 2) & msgbase::ST_READ, msgbase::ST_READ);
+}
+
+TEST(ReaderView, SubjectLineOfTheTextReplacesTheSubjectWithoutItsBlank) {
+    ReaderBench bench;
+    bench.setTitleScan(false);
+    bench.builder.area("1", "LOCAL", "Local chat")
+        .message("Ann", "All", "Old subject", "\xFF@SUBJECT: New subject\rBody\r");
+    bench.open();
+    run(bench, std::string(1, rk::kSnapshot) + rk::kQuit);
+    ASSERT_EQ(bench.shots.size(), 1u);
+    EXPECT_EQ(dumpLines(bench.shots[0], 5, 5), "Subj : New subject\n");
+    EXPECT_EQ(dumpLines(bench.shots[0], 7, 8), "Body\n\n");
+}
+
 TEST(ReaderView, TextLineColours) {
     ReaderBench bench;
     bench.setTitleScan(false);

@@ -76,7 +76,7 @@ TEST_F(RendererPacketTest, FormatsTheLoadedMessage) {
     ASSERT_TRUE(p.loadMessage(2));
     ASSERT_TRUE(p.formatText());
     EXPECT_EQ(lines(p), (std::vector<std::string>{"Body"}));
-    EXPECT_EQ(fieldText(msgbase::currentHeader().subject), " New one");
+    EXPECT_EQ(fieldText(msgbase::currentHeader().subject), "New one");
     EXPECT_EQ(p.facts.msgid, "1:2/3 ab");
 
     // The reformat mode is the configuration's text justifying setting.

@@ -149,8 +149,8 @@ TEST(TextRenderer, ShowKludgesRecordsHiddenLines) {
     EXPECT_EQ(r.lines, (Lines{"\xFF@SUBJECT: Other", "\x01MSGID: 1:2/3 abcd", "Hello", origin, "SEEN-BY: 1/2"}));
     // The subject is still taken and the kludge still read.
     EXPECT_TRUE(r.result.subject_found);
-    // The subject is the rest of the line after the ten bytes of the prefix.
-    EXPECT_EQ(r.result.subject, " Other");
+    // The subject is the rest of the line after the prefix and its blank.
+    EXPECT_EQ(r.result.subject, "Other");
     EXPECT_EQ(r.facts.msgid, "1:2/3 abcd");
 }
 
@@ -162,14 +162,16 @@ TEST(TextRenderer, SubjectLine) {
         std::string subject;
     };
     const SubjectCase cases[] = {
-        {"replaces the subject", "\xFF@SUBJECT: New subject\r\nBody", true, " New subject"},
+        {"replaces the subject", "\xFF@SUBJECT: New subject\r\nBody", true, "New subject"},
+        {"every blank after the keyword dropped", "\xFF@SUBJECT:   New\r\nBody", true, "New"},
+        {"nothing but blanks", "\xFF@SUBJECT:   \r\nBody", true, ""},
         {"no space after the prefix", "\xFF@SUBJECT:New\r\nBody", true, "New"},
         {"cut to 60", "\xFF@SUBJECT:" + std::string(65, 's') + "\r\nBody", true, std::string(60, 's')},
         {"a line past the screen edge is cut, not broken at its space",
-         "\xFF@SUBJECT: " + std::string(75, 's') + "\r\nBody", true, " " + std::string(59, 's')},
+         "\xFF@SUBJECT: " + std::string(75, 's') + "\r\nBody", true, std::string(60, 's')},
         {"spaces at the cut removed", "\xFF@SUBJECT:" + std::string(55, 's') + "     tail\r\nBody", true,
          std::string(55, 's')},
-        {"trailing spaces of a shorter subject", "\xFF@SUBJECT: Hi   \r\nBody", true, " Hi"},
+        {"trailing spaces of a shorter subject", "\xFF@SUBJECT: Hi   \r\nBody", true, "Hi"},
         {"only on the first line", "Body\r\n\xFF@SUBJECT: New\r\n", false, ""},
         {"not in a text of one unended line", "\xFF@SUBJECT: New", false, ""},
         {"without the 0xFF it is text", "@SUBJECT: New\r\n", false, ""},
