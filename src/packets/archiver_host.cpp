@@ -39,6 +39,9 @@ void ScreenArchiverUi::archiverStarting(int box_text, bool display_output) {
         ui::clearScreen();
         drawOneLineBox(text, 3);
         ui::gotoXY(1, 7);
+        // While it runs the terminal shows its normal screen, not this one:
+        // the box's text goes there first, as a line of its own.
+        platform::console().writeStdout(text + "\n");
     } else {
         drawOneLineBox(text, 11);
     }

@@ -69,6 +69,15 @@ TEST_F(ArchiverScreenTest, VisibleOutputClearsTheScreenAndLeavesRoomBelowTheBox)
     EXPECT_EQ(screenText(), before_);
 }
 
+TEST_F(ArchiverScreenTest, VisibleOutputPutsTheBoxTextOnTheNormalScreen) {
+    ui_.archiverStarting(kUnpackingBoxText, false);
+    ui_.archiverFinished();
+    EXPECT_EQ(con().stdoutText(), "");  // a quiet archiver: the box is on the screen
+    ui_.archiverStarting(kPackingBoxText, true);
+    ui_.archiverFinished();
+    EXPECT_EQ(con().stdoutText(), "Packing, please wait...\n");
+}
+
 TEST_F(ArchiverScreenTest, PacketNotFoundWaitsForAKey) {
     // The box is up while the key is awaited: the screen presented for
     // the wait is the one to look at.
