@@ -62,13 +62,26 @@ bool isSameDirectory(const std::string& a, const std::string& b) {
 // Moves a packet file into dir: a rename, or when that fails (another
 // file system) a copy whose original goes only when the copy succeeded.
 // A file of the same name already in dir is an older packet: it is never
-// copied over, and the packet stays where it is.
-void moveFile(const std::string& from, const std::string& dir) {
+// copied over, and the packet stays where it is. False when the packet
+// did not move.
+bool moveFile(const std::string& from, const std::string& dir) {
     const std::string name = platform::baseName(from);
-    if (!platform::findCaseless(dir, name).empty()) return;
+    if (!platform::findCaseless(dir, name).empty()) return false;
     const std::string to = platform::joinPath(dir, name);
-    if (platform::renameFile(from, to)) return;
-    if (platform::copyFile(from, to)) platform::deleteFile(from);
+    if (platform::renameFile(from, to)) return true;
+    if (!platform::copyFile(from, to)) return false;
+    platform::deleteFile(from);
+    return true;
+}
+
+// The packet could not go to the Old msg packets directory: the user is
+// told why, and the packet stays (with its record).
+void packetNotMovedBox(ArchiverUi& ui, const std::string& packet_path, const std::string& old_dir) {
+    const std::string name = platform::baseName(packet_path);
+    const bool taken = !platform::findCaseless(old_dir, name).empty();
+    ui.notice("Packet not moved",
+              {taken ? "A file named " + name + " is already in" : "The packet " + name + " could not be moved to",
+               old_dir, "The packet stays where it is."});
 }
 
 // The status file of a kept-unpacked packet as the unpacked-packet index
@@ -221,17 +234,22 @@ void dropUnneededArchive(OpenPacketState& st, Closing& k) {
     st.record.kept_unpacked = (hippo && keep_unpacked) ? 1 : 0;
 }
 
-// Delete, move, or write the packet's record.
+// Delete, move, or write the packet's record (also for a packet that
+// could not be moved: it stays in its directory).
 void disposeOfPacketFile(OpenPacketState& st, Closing& k) {
     const CloseChoices& c = st.choices;
     if (c.delete_packet) {
         if (!k.packet_gone) platform::deleteFile(k.packet_path);
-    } else if (c.move) {
-        if (!k.packet_gone && !st.kept_unpacked) moveFile(k.packet_path, configuredDirectory(k.cfg.old_packet_dir));
-    } else if (k.inf_open && st.record.file_size != 0 &&
-               isSameDirectory(st.browse_dir, configuredDirectory(k.cfg.packet_dir))) {
-        k.inf.write(k.position, st.record);
+        return;
     }
+    if (c.move) {
+        if (k.packet_gone || st.kept_unpacked) return;
+        const std::string old_dir = configuredDirectory(k.cfg.old_packet_dir);
+        if (moveFile(k.packet_path, old_dir)) return;
+        packetNotMovedBox(k.ui, k.packet_path, old_dir);
+    }
+    if (k.inf_open && st.record.file_size != 0 && isSameDirectory(st.browse_dir, configuredDirectory(k.cfg.packet_dir)))
+        k.inf.write(k.position, st.record);
 }
 
 void finishClosing(OpenPacketState& st, Closing& k) {

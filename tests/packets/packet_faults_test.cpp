@@ -709,7 +709,10 @@ TEST_F(PacketFaultsTest, MoveToAnOldPacketsDirectoryThatCannotBeMadeKeepsThePack
     setFieldText(frame::config().old_packet_dir, (home.root() / "PLAIN" / "OLD").string() + "/");
     ASSERT_TRUE(beginPacket(select("MYBBS.SU1")));
     openPacketState().choices.move = true;
+    con().type("x");  // the box that says so
     closeOpenedPacket();
+    EXPECT_TRUE(shown("The packet MYBBS.SU1 could not be moved to"));
+    EXPECT_EQ(con().keysLeft(), 0u);
     expectNothingOpen();
     EXPECT_EQ(readFile(packet), bytes);
     EXPECT_EQ(readFile(home.root() / "PLAIN"), "not a directory");

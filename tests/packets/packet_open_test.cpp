@@ -248,12 +248,22 @@ TEST_F(PacketOpenTest, MoveTakesThePacketToTheOldPacketsDirectory) {
 TEST_F(PacketOpenTest, MoveNeverCopiesOverAnOlderPacketOfTheSameName) {
     const std::string bytes = readFile(home.zipPacket(samplePacket(), "MYBBS.SU1"));
     writeFile(home.oldPackets() / "mybbs.su1", "last week's packet");
+    writeFile(home.data() / "PACKETS.INF", "");
     ASSERT_TRUE(beginPacket(select("MYBBS.SU1")));
     openPacketState().choices.move = true;
+    con().type("x");  // the box that says so
     closeOpenedPacket();
+    EXPECT_EQ(con().keysLeft(), 0u);
+    EXPECT_TRUE(shown("Packet not moved"));
+    EXPECT_TRUE(shown("A file named MYBBS.SU1 is already in"));
     EXPECT_EQ(readFile(home.oldPackets() / "mybbs.su1"), "last week's packet");
     ASSERT_TRUE(fs::exists(home.packets() / "MYBBS.SU1"));
     EXPECT_EQ(readFile(home.packets() / "MYBBS.SU1").size(), bytes.size());
+    // The packet stays in the list with its statistics.
+    const auto all = records();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(recordFileName(all[0]), "MYBBS.SU1");
+    EXPECT_EQ(static_cast<int>(all[0].message_count), 3);
 }
 
 TEST_F(PacketOpenTest, RenameGivesThePacketAndItsRecordTheNewName) {
