@@ -20,23 +20,20 @@ void RestartFile::create(const std::string& work_dir, const RestartRecord& recor
     previous_name_.clear();
     // On a full disk the restart file of a resumed packet stays as it was,
     // and no half record is left behind.
-    const bool written = rewrite();
-    if (written) {
-        // A packet may carry a file of this name in another case; the
-        // reader's own file takes its place.
-        std::error_code ec;
-        for (std::filesystem::directory_iterator it(hostPath(work_dir), ec);
-             !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-            const std::string name = it->path().filename().string();
-            std::error_code rm;
-            if (name != kRestartFileName && platform::equalsCaseless(name, kRestartFileName))
-                std::filesystem::remove(it->path(), rm);
-        }
-    }
-    if (!written) {
+    if (!rewrite()) {
         close();
         ui.fatalMessage("Could not create file " + path_ + "!\n");
         platform::exitProgram(1);
+    }
+    // A packet may carry a file of this name in another case; the reader's
+    // own file takes its place.
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(hostPath(work_dir), ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code rm;
+        if (name != kRestartFileName && platform::equalsCaseless(name, kRestartFileName))
+            std::filesystem::remove(it->path(), rm);
     }
 }
 
