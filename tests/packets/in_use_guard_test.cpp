@@ -14,10 +14,12 @@
 #include "frame/frame_state.h"
 #include "packets/packet_open.h"
 #include "platform/fixed_text.h"
+#include "platform/program_runner.h"
 #include "support/packet_life.h"
 #include "support/packet_list_fixture.h"
 #include "support/screen_fixture.h"
 #include "support/test_paths.h"
+#include "support/tmux_session.h"
 #include "ui/screen.h"
 #include "ui/texts.h"
 
@@ -266,6 +268,40 @@ TEST_F(TwoCopiesTest, AfterTheFirstCopyWasKilledItsPacketIsOfferedAgain) {
     EXPECT_NE(shown.find("A packet was left open."), std::string::npos) << shown;
     EXPECT_TRUE(resumed.restart);
     EXPECT_EQ(resumed.file_name, "MYBBS.SU1");
+}
+
+TEST(InUseGuard, AProgramTheReaderStartedHoldsNoLock) {
+    // A reader killed while its archiver runs: the archiver, still running,
+    // must not keep the work directories from the next start.
+    TempDir work, reply, scratch;
+    const fs::path pid_file = scratch / "pid";
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t reader = ::fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+        ::close(ready[0]);
+        WorkPathsClaim claim;
+        const char ok = claim.take(work.path().string(), reply.path().string()) == WorkPathsState::Free ? '1' : '0';
+        if (::write(ready[1], &ok, 1) != 1) ::_exit(1);
+        platform::RunOptions options;
+        options.suspend_console = false;
+        platform::runProgramArgs("/bin/sh", {"-c", "echo $$ > " + pid_file.string() + "; exec sleep 60"}, options);
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char ok = 0;
+    const bool got = ::read(ready[0], &ok, 1) == 1;
+    ::close(ready[0]);
+    ASSERT_TRUE(got && ok == '1');
+    ASSERT_TRUE(quillon::testing::TmuxSession::waitForFile(pid_file.string()));
+    EXPECT_EQ(checkWorkPaths(work.path().string(), reply.path().string()), WorkPathsState::WorkPathInUse);
+    ::kill(reader, SIGKILL);
+    ::waitpid(reader, nullptr, 0);
+    EXPECT_EQ(checkWorkPaths(work.path().string(), reply.path().string()), WorkPathsState::Free);
+    const pid_t program = static_cast<pid_t>(std::stol(readFile(pid_file)));
+    EXPECT_EQ(::kill(program, 0), 0) << "the program ran on";
+    ::kill(program, SIGKILL);
 }
 
 }  // namespace
