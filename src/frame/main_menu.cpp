@@ -16,6 +16,14 @@ namespace quillon::frame {
 
 using namespace quillon::ui;
 
+ui::HookSlots MainMenuActions::slots() const {
+    return {
+        {"packet_list", bool(packet_list)},
+        {"packet_information", bool(packet_information)},
+        {"setup", bool(setup)},
+    };
+}
+
 MainMenuActions& mainMenuActions() {
     static MainMenuActions actions;
     return actions;
@@ -27,13 +35,13 @@ void runEntry(int entry) {
     MainMenuActions& a = mainMenuActions();
     switch (entry) {
         case 1:
-            if (a.packet_list) a.packet_list(frameState().command_line_packet);
+            callHook(a.packet_list, frameState().command_line_packet);
             break;
         case 2:
-            if (a.packet_information) a.packet_information();
+            callHook(a.packet_information);
             break;
         case 3:
-            if (a.setup) a.setup();
+            callHook(a.setup);
             break;
         default:
             break;

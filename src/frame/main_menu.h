@@ -4,15 +4,20 @@
 #include <functional>
 #include <string>
 
+#include "ui/hooks.h"
+
 namespace quillon::frame {
 
 // What the first three entries lead to. The screens live in other
-// subsystems, which install themselves here; an entry without a handler
-// goes straight back to the menu.
+// subsystems, which the program's wiring plugs in here; an entry whose slot
+// is empty shows "Not available yet".
 struct MainMenuActions {
     std::function<void(const std::string& command_line_packet)> packet_list;
     std::function<void()> packet_information;
     std::function<void()> setup;
+
+    // Every slot by name, in the order above.
+    ui::HookSlots slots() const;
 };
 MainMenuActions& mainMenuActions();
 

@@ -2,11 +2,6 @@
 
 namespace quillon::packets {
 
-namespace {
-OpenPacketHandler g_open_handler;
-ReplyOnlyHandler g_reply_only_handler;
-}  // namespace
-
 PacketSelection& packetSelection() {
     static PacketSelection selection;
     return selection;
@@ -18,16 +13,23 @@ std::string identifierFromFileName(const std::string& file_name) {
     return id;
 }
 
-void setOpenPacketHandler(OpenPacketHandler handler) { g_open_handler = std::move(handler); }
-
-void openSelectedPacket() {
-    if (g_open_handler) g_open_handler(packetSelection());
+ui::HookSlots PacketListHandlers::slots() const {
+    return {
+        {"open_packet", bool(open_packet)},
+        {"reply_only", bool(reply_only)},
+    };
 }
 
-void setReplyOnlyHandler(ReplyOnlyHandler handler) { g_reply_only_handler = std::move(handler); }
-
-void runReplyOnlyMode(const std::string& identifier) {
-    if (g_reply_only_handler) g_reply_only_handler(identifier);
+PacketListHandlers& packetListHandlers() {
+    static PacketListHandlers handlers;
+    return handlers;
 }
+
+void setOpenPacketHandler(OpenPacketHandler handler) { packetListHandlers().open_packet = std::move(handler); }
+void setReplyOnlyHandler(ReplyOnlyHandler handler) { packetListHandlers().reply_only = std::move(handler); }
+
+void openSelectedPacket() { ui::callHook(packetListHandlers().open_packet, packetSelection()); }
+
+void runReplyOnlyMode(const std::string& identifier) { ui::callHook(packetListHandlers().reply_only, identifier); }
 
 }  // namespace quillon::packets

@@ -4,14 +4,15 @@
 // reopening of an interrupted packet. One program-wide instance, filled by
 // the packet list right before it calls the open-packet handler.
 //
-// The opening and closing code installs its handlers here, so that the
-// packet list does not depend on it.
+// The opening and closing code is plugged into the handlers here, so that
+// the packet list does not depend on it.
 
 #include <functional>
 #include <string>
 
 #include "packets/archiver.h"
 #include "packets/packet_record.h"
+#include "ui/hooks.h"
 
 namespace quillon::packets {
 
@@ -35,18 +36,28 @@ PacketSelection& packetSelection();
 std::string identifierFromFileName(const std::string& file_name);
 
 // Opens the packet of packetSelection() and returns when it has been
-// closed again. Installed by the opening and closing code.
+// closed again.
 using OpenPacketHandler = std::function<void(PacketSelection&)>;
-void setOpenPacketHandler(OpenPacketHandler handler);
-// Calls the handler with packetSelection(); without one nothing happens.
-void openSelectedPacket();
-
 // Reply-only mode for the packet of this identifier (the name chosen in
-// the "Select mail packet" list). Installed by the opening and closing
-// code.
+// the "Select mail packet" list).
 using ReplyOnlyHandler = std::function<void(const std::string& identifier)>;
+
+// What the packet list hands its choice to: the opening and closing code,
+// which the program's wiring plugs in. Both start empty.
+struct PacketListHandlers {
+    OpenPacketHandler open_packet;
+    ReplyOnlyHandler reply_only;
+
+    // Every slot by name, in the order above.
+    ui::HookSlots slots() const;
+};
+PacketListHandlers& packetListHandlers();
+
+void setOpenPacketHandler(OpenPacketHandler handler);
 void setReplyOnlyHandler(ReplyOnlyHandler handler);
-// Calls the handler; without one nothing happens.
+// Calls the handler with packetSelection(); "Not available yet" without one.
+void openSelectedPacket();
+// Calls the handler; "Not available yet" without one.
 void runReplyOnlyMode(const std::string& identifier);
 
 }  // namespace quillon::packets

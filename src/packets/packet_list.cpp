@@ -9,7 +9,6 @@
 #include "frame/config_record.h"
 #include "frame/frame_state.h"
 #include "frame/language_file.h"
-#include "frame/main_menu.h"
 #include "msgbase/packet.h"
 #include "packets/in_use_guard.h"
 #include "packets/packet_delete.h"
@@ -339,12 +338,6 @@ void runPacketInformation() {
     WorkPathsClaim claim;
     if (!claimWorkPaths(claim)) return;
     if (auto name = selectMailPacket(kSelectModeReplyPacket)) runReplyOnlyMode(*name);
-}
-
-void installMainMenuEntries() {
-    frame::MainMenuActions& a = frame::mainMenuActions();
-    a.packet_list = runPacketList;
-    a.packet_information = runPacketInformation;
 }
 
 }  // namespace quillon::packets

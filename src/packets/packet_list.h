@@ -23,9 +23,6 @@ void runPacketList(const std::string& command_line_packet);
 // Main menu entry 2.
 void runPacketInformation();
 
-// Puts both entries into the main menu's actions.
-void installMainMenuEntries();
-
 // "dd Mon yy  hh:mm" of a time in seconds since 1970 (local time), with
 // the month abbreviation of the language file.
 std::string packetTimeText(int64_t seconds);

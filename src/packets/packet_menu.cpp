@@ -12,31 +12,19 @@
 
 namespace quillon::packets {
 
-void readingAreaListNotWired() {}
-void outboundMailNotWired() {}
-void newMessageInChosenAreaNotWired() {}
-void bulletinListNotWired() {}
-void newFilesNotWired() {}
-void offlineConfigurationNotWired() {}
-void fileRequestsNotWired() {}
+ui::HookSlots PacketMenuHooks::slots() const {
+    return {
+        {"reading_area_list", bool(reading_area_list)},
+        {"outbound_mail", bool(outbound_mail)},
+        {"new_message_in_chosen_area", bool(new_message_in_chosen_area)},
+        {"bulletin_list", bool(bulletin_list)},
+        {"new_files", bool(new_files)},
+        {"offline_configuration", bool(offline_configuration)},
+        {"file_requests", bool(file_requests)},
+    };
+}
 
 namespace {
-
-PacketMenuHooks startHooks() {
-    PacketMenuHooks h;
-    h.reading_area_list = readingAreaListNotWired;
-    h.outbound_mail = outboundMailNotWired;
-    h.new_message_in_chosen_area = newMessageInChosenAreaNotWired;
-    h.bulletin_list = bulletinListNotWired;
-    h.new_files = newFilesNotWired;
-    h.offline_configuration = offlineConfigurationNotWired;
-    h.file_requests = fileRequestsNotWired;
-    return h;
-}
-
-void call(const std::function<void()>& f) {
-    if (f) f();
-}
 
 ui::Menu buildMenu(int first_string, int items) {
     ui::Menu menu;
@@ -69,11 +57,11 @@ void selectPacketPreferences() {
 }  // namespace
 
 PacketMenuHooks& packetMenuHooks() {
-    static PacketMenuHooks hooks = startHooks();
+    static PacketMenuHooks hooks;
     return hooks;
 }
 
-void resetPacketMenuHooks() { packetMenuHooks() = startHooks(); }
+void resetPacketMenuHooks() { packetMenuHooks() = PacketMenuHooks{}; }
 
 void runPacketMenu() {
     constexpr int kItems = 7;
@@ -87,12 +75,12 @@ void runPacketMenu() {
         const int item = ui::runMenu(menu);
         PacketMenuHooks& h = packetMenuHooks();
         switch (item) {
-            case 1: call(h.reading_area_list); break;
-            case 2: call(h.outbound_mail); break;
-            case 3: call(h.new_message_in_chosen_area); break;
-            case 4: call(h.bulletin_list); break;
-            case 5: call(h.new_files); break;
-            case 6: call(h.offline_configuration); break;
+            case 1: ui::callHook(h.reading_area_list); break;
+            case 2: ui::callHook(h.outbound_mail); break;
+            case 3: ui::callHook(h.new_message_in_chosen_area); break;
+            case 4: ui::callHook(h.bulletin_list); break;
+            case 5: ui::callHook(h.new_files); break;
+            case 6: ui::callHook(h.offline_configuration); break;
             case kItems:
                 if (runCloseDialog()) return;
                 break;
@@ -113,10 +101,10 @@ void runReplyOnlyMenu() {
         const int item = ui::runMenu(menu);
         PacketMenuHooks& h = packetMenuHooks();
         switch (item) {
-            case 1: call(h.outbound_mail); break;
-            case 2: call(h.new_message_in_chosen_area); break;
-            case 3: call(h.offline_configuration); break;
-            case 4: call(h.file_requests); break;
+            case 1: ui::callHook(h.outbound_mail); break;
+            case 2: ui::callHook(h.new_message_in_chosen_area); break;
+            case 3: ui::callHook(h.offline_configuration); break;
+            case 4: ui::callHook(h.file_requests); break;
             default: return;
         }
     }

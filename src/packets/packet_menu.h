@@ -1,12 +1,15 @@
 #pragma once
 // The packet menu (columns 40 to 72, rows 4 to 12) from which everything
 // done with an open packet starts, and the reply-only menu. The screens
-// behind its items belong to other modules, which install themselves in
-// packetMenuHooks(); until they do, an item is a named no-op.
+// behind its items belong to other modules, which the program's wiring
+// plugs into packetMenuHooks(); an item whose slot is empty shows "Not
+// available yet".
 //
 // Colours: slot 29 window, 30 title, 31 item text, 32 hot keys, 45 bar.
 
 #include <functional>
+
+#include "ui/hooks.h"
 
 namespace quillon::packets {
 
@@ -25,20 +28,15 @@ struct PacketMenuHooks {
     std::function<void()> new_files;                   // item 5
     std::function<void()> offline_configuration;       // item 6; reply-only 3
     std::function<void()> file_requests;               // reply-only 4
+
+    // Every slot by name, in the order above.
+    ui::HookSlots slots() const;
 };
 
-// Every member set (to its not-wired start value until installed).
+// The program-wide hooks, all empty until the wiring fills them.
 PacketMenuHooks& packetMenuHooks();
+// Every slot empty again.
 void resetPacketMenuHooks();
-
-// The start values, by name.
-void readingAreaListNotWired();
-void outboundMailNotWired();
-void newMessageInChosenAreaNotWired();
-void bulletinListNotWired();
-void newFilesNotWired();
-void offlineConfigurationNotWired();
-void fileRequestsNotWired();
 
 // The menu of the open packet until its close dialog ends with Enter.
 // Before each drawing the packet's preferences and translation tables are

@@ -13,9 +13,6 @@
 #include "packets/work_dirs.h"
 #include "platform/dos_files.h"
 #include "platform/fixed_text.h"
-#include "reader/area_list.h"
-#include "reader/bulletin_list.h"
-#include "reader/new_message_area.h"
 #include "ui/dialogs.h"
 #include "ui/screen.h"
 
@@ -69,6 +66,7 @@ void setOpeningSeams(ProgramRunner* runner, ArchiverUi* ui) {
 }
 ProgramRunner& openingRunner() { return g_runner ? *g_runner : programRunner(); }
 ArchiverUi& openingUi() { return g_ui ? *g_ui : archiverUi(); }
+ui::HookSlots openingSeamSlots() { return {{"runner", g_runner != nullptr}, {"ui", g_ui != nullptr}}; }
 
 void resetOpenPacketState() { clearOpenPacketState(openPacketState()); }
 
@@ -188,16 +186,6 @@ bool openMailPacket(const PacketSelection& selection) {
     runPacketMenu();
     closeOpenedPacket();
     return true;
-}
-
-void installPacketOpening() {
-    setOpenPacketHandler([](PacketSelection& sel) { sel.opened = openMailPacket(sel); });
-    setReplyOnlyHandler([](const std::string& identifier) { runReplyOnly(identifier); });
-    reader::setReplyPacketSettledCheck(ensureReplyPacketSettled);
-    PacketMenuHooks& h = packetMenuHooks();
-    h.reading_area_list = [] { reader::readingAreaList(); };
-    h.new_message_in_chosen_area = [] { reader::newMessageInChosenArea(false); };
-    h.bulletin_list = [] { reader::bulletinList(); };
 }
 
 }  // namespace quillon::packets

@@ -19,6 +19,7 @@
 #include "packets/open_request.h"
 #include "packets/reply_packet.h"
 #include "packets/restart_file.h"
+#include "ui/hooks.h"
 
 namespace quillon::packets {
 
@@ -65,11 +66,14 @@ OpenPacketState& openPacketState();
 void resetOpenPacketState();
 
 // The archiver seams of the opening, the closing and reply-only mode: the
-// platform's program runner and the screen boxes unless others are set
-// (nullptr puts the default back). Benchmarks time the runner this way.
+// program's wiring plugs in the platform's program runner and the screen
+// boxes; tests and benchmarks plug in others (nullptr empties a seam, which
+// then falls back to those two). Benchmarks time the runner this way.
 void setOpeningSeams(ProgramRunner* runner, ArchiverUi* ui);
 ProgramRunner& openingRunner();
 ArchiverUi& openingUi();
+// The two seams by name ("runner", "ui").
+ui::HookSlots openingSeamSlots();
 
 // The packet family's name for the macros: "BW", "Hippo", "OMEN", "QWK";
 // "" when no packet is open.
@@ -140,11 +144,5 @@ uint8_t readPercentage(unsigned messages, unsigned unread);
 
 // "dd Mon yy  hh:mm" in local time with the language file's months.
 std::string packetTimeString(int64_t seconds);
-
-// Installs openMailPacket and the reply-only mode as the packet list's
-// handlers, ensureReplyPacketSettled as the check the reading screens ask,
-// and the reading area list, the new message in a chosen area and the
-// bulletin list behind packet menu items 1, 3 and 4.
-void installPacketOpening();
 
 }  // namespace quillon::packets

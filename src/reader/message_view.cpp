@@ -287,7 +287,7 @@ Shown MessageView::show(bool arrive, bool select_table) {
     if (arrive) {
         if ((list_.status() & msgbase::ST_PERSONAL) &&
             frame::prefYes(frame::effectivePreferences().read_flags, frame::RF_BEEP_PERSONAL))
-            readerHooks().beep();
+            ui::callHook(readerHooks().beep);
         if (!(list_.status() & msgbase::ST_READ)) list_.toggleStatus(msgbase::ST_READ);
     }
     drawText();
@@ -475,57 +475,57 @@ ViewResult MessageView::run() {
                 leave = true;
                 break;
             case ReaderCommand::ReplyToSender:
-                readerHooks().reply_to_sender();
+                ui::callHook(readerHooks().reply_to_sender);
                 reload = true;
                 break;
             case ReaderCommand::ReplyInOtherArea:
-                readerHooks().reply_in_other_area(false);
+                ui::callHook(readerHooks().reply_in_other_area, false);
                 reload = true;
                 break;
             case ReaderCommand::NetmailReply:
-                readerHooks().netmail_reply();
+                ui::callHook(readerHooks().netmail_reply);
                 reload = true;
                 break;
             case ReaderCommand::ReplyToAddressee:
-                readerHooks().reply_to_addressee();
+                ui::callHook(readerHooks().reply_to_addressee);
                 reload = true;
                 break;
             case ReaderCommand::ReplyToAddresseeInOtherArea:
-                readerHooks().reply_in_other_area(true);
+                ui::callHook(readerHooks().reply_in_other_area, true);
                 reload = true;
                 break;
             case ReaderCommand::NewMessageInArea: {
                 int area = list_.gathered() ? list_.currentEntry().area : list_.area();
-                readerHooks().new_message_in_area(area);
+                ui::callHook(readerHooks().new_message_in_area, area);
                 reload = true;
                 break;
             }
             case ReaderCommand::NewMessageInChosenArea:
-                readerHooks().new_message_in_chosen_area();
+                ui::callHook(readerHooks().new_message_in_chosen_area);
                 reload = true;
                 break;
             case ReaderCommand::ForwardMessage:
-                readerHooks().forward_message();
+                ui::callHook(readerHooks().forward_message);
                 reload = true;
                 break;
             case ReaderCommand::SelectInboundTable:
             case ReaderCommand::SelectOutboundTable:
                 if (cmd == ReaderCommand::SelectInboundTable)
-                    readerHooks().select_inbound_table();
+                    ui::callHook(readerHooks().select_inbound_table);
                 else
-                    readerHooks().select_outbound_table();
+                    ui::callHook(readerHooks().select_outbound_table);
                 reload = true;
                 keep_table = true;
                 break;
             case ReaderCommand::SaveToFile:
-                readerHooks().save_to_file();
+                ui::callHook(readerHooks().save_to_file);
                 reload = true;
                 break;
             case ReaderCommand::TitleScan:
                 return ViewResult::TitleScan;
             case ReaderCommand::StealTagline:
             case ReaderCommand::StealAndEditTagline:
-                readerHooks().adopt_tagline(cmd == ReaderCommand::StealAndEditTagline);
+                ui::callHook(readerHooks().adopt_tagline, cmd == ReaderCommand::StealAndEditTagline);
                 reload = true;
                 break;
             case ReaderCommand::ToggleHiddenLines:
@@ -533,10 +533,10 @@ ViewResult MessageView::run() {
                 reload = true;
                 break;
             case ReaderCommand::ZipToReply:
-                if (readerHooks().show_own_reply()) reload = true;
+                if (ui::askHook(readerHooks().show_own_reply, false)) reload = true;
                 break;
             case ReaderCommand::OutboundMail:
-                readerHooks().outbound_mail();
+                ui::callHook(readerHooks().outbound_mail);
                 reload = true;
                 break;
             case ReaderCommand::ViewAnsi: {
@@ -544,7 +544,7 @@ ViewResult MessageView::run() {
                 if (dir.empty()) dir = ".";
                 std::string path = packet_.extractText(dir);
                 if (!path.empty()) {
-                    readerHooks().view_ansi_file(path);
+                    ui::callHook(readerHooks().view_ansi_file, path);
                     platform::deleteFile(path);
                 }
                 reload = true;
@@ -552,7 +552,7 @@ ViewResult MessageView::run() {
                 break;
             }
             case ReaderCommand::AdoptToAddressBook:
-                readerHooks().address_book();
+                ui::callHook(readerHooks().address_book);
                 reload = true;
                 break;
             case ReaderCommand::ToggleReplyMark:
@@ -590,7 +590,7 @@ ViewResult MessageView::run() {
                 drawAll();
                 break;
             case ReaderCommand::SetupScreens:
-                readerHooks().setup_screens();
+                ui::callHook(readerHooks().setup_screens);
                 packet_.info.text_width = msgbase::computeTextWidth(
                     width(), frame::config().left_margin, frame::config().right_margin);
                 notePreferencesInUse();
@@ -603,7 +603,7 @@ ViewResult MessageView::run() {
                 break;
             case ReaderCommand::KeywordSearch: {
                 bool was_active = readerSearch().active;
-                bool found = readerHooks().search_filter(list_.messageAt(pos), list_.gathered());
+                bool found = ui::askHook(readerHooks().search_filter, false, list_.messageAt(pos), list_.gathered());
                 if (found) {
                     // A search over an active one keeps the place from
                     // before the first.
@@ -619,7 +619,7 @@ ViewResult MessageView::run() {
                 break;
             }
             case ReaderCommand::PgpAddKeys:
-                readerHooks().pgp_add_keys();
+                ui::callHook(readerHooks().pgp_add_keys);
                 reload = true;
                 break;
             case ReaderCommand::ToggleReformat:

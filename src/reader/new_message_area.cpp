@@ -9,25 +9,17 @@
 
 namespace quillon::reader {
 
-namespace {
-ReplyPacketCheck& checkHook() {
-    static ReplyPacketCheck check = replyPacketCheckNotWired;
-    return check;
+void setReplyPacketSettledCheck(ReplyPacketCheck check) { readerHooks().reply_packet_settled = std::move(check); }
+
+bool replyPacketSettled() {
+    const ReplyPacketCheck& check = readerHooks().reply_packet_settled;
+    return !check || check();
 }
-}  // namespace
-
-bool replyPacketCheckNotWired() { return true; }
-
-void setReplyPacketSettledCheck(ReplyPacketCheck check) {
-    checkHook() = check ? std::move(check) : ReplyPacketCheck(replyPacketCheckNotWired);
-}
-
-bool replyPacketSettled() { return checkHook()(); }
 
 void newMessageToAll(int area) {
     msgbase::MailPacket* p = msgbase::openedPacket();
     if (!p || area < 1 || area > p->info.area_count) return;
-    readerHooks().new_message_in_area(area);
+    ui::callHook(readerHooks().new_message_in_area, area);
 }
 
 void newMessageInChosenArea(bool from_reader) {
@@ -50,10 +42,6 @@ void newMessageInChosenArea(bool from_reader) {
         if (from_reader) break;
     }
     setCurrentWriteArea(remembered);
-}
-
-void installNewMessageInChosenArea() {
-    readerHooks().new_message_in_chosen_area = [] { newMessageInChosenArea(true); };
 }
 
 }  // namespace quillon::reader

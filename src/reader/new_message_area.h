@@ -6,18 +6,17 @@
 // The composing itself is the composer's: a new message goes through the
 // reader's new_message_in_area hook (reader_hooks.h), and the check that an
 // old reply packet is settled before replies change is the packet
-// opening's, reached through the hook below. Both start as named no-ops.
+// opening's, reached through the reply_packet_settled hook.
 
 #include <functional>
 
 namespace quillon::reader {
 
-// Whether replies may change now (the old reply packet is settled). Until
-// the packet opening installs its check, the answer is yes.
+// Whether replies may change now (the old reply packet is settled). While
+// no check is plugged in, the answer is yes.
 using ReplyPacketCheck = std::function<bool()>;
 void setReplyPacketSettledCheck(ReplyPacketCheck check);
 bool replyPacketSettled();
-bool replyPacketCheckNotWired();
 
 // A new message to "All" in an area of the open packet (private by default
 // when the area allows no public messages; the composer works that out).
@@ -29,8 +28,5 @@ void newMessageToAll(int area);
 // menu it shows the pick list again until Esc. The current area for
 // writing follows the choices and is put back on leaving.
 void newMessageInChosenArea(bool from_reader);
-
-// Installs newMessageInChosenArea(true) as the reader's command 23.
-void installNewMessageInChosenArea();
 
 }  // namespace quillon::reader

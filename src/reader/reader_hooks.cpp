@@ -3,66 +3,45 @@
 #include "compose/table_editor.h"
 #include "compose/translation_tables.h"
 #include "platform/console.h"
-#include "reader/ansi_viewer.h"
 
 namespace quillon::reader {
 
-void replyToSenderNotWired() {}
-void replyInOtherAreaNotWired(bool) {}
-void netmailReplyNotWired() {}
-void replyToAddresseeNotWired() {}
-void newMessageInAreaNotWired(int) {}
-void newMessageInChosenAreaNotWired() {}
-void forwardMessageNotWired() {}
-bool showOwnReplyNotWired() { return false; }
-void selectInboundTableNotWired() {}
-void selectOutboundTableNotWired() {}
-void saveToFileNotWired() {}
-void adoptTaglineNotWired(bool) {}
-void outboundMailNotWired() {}
-void addressBookNotWired() {}
-void setupScreensNotWired() {}
-void pgpAddKeysNotWired() {}
-bool searchFilterNotWired(int, bool) { return false; }
 void selectActiveInboundTable() { compose::selectTable(nullptr, &compose::inboundTable()); }
 void selectActiveOutboundTable() { compose::selectTable(nullptr, &compose::outboundTable()); }
 void terminalBeep() {
     if (platform::hasConsole()) platform::console().writeStdout("\a");
 }
 
-namespace {
-
-ReaderHooks startHooks() {
-    ReaderHooks h;
-    h.reply_to_sender = replyToSenderNotWired;
-    h.reply_in_other_area = replyInOtherAreaNotWired;
-    h.netmail_reply = netmailReplyNotWired;
-    h.reply_to_addressee = replyToAddresseeNotWired;
-    h.new_message_in_area = newMessageInAreaNotWired;
-    h.new_message_in_chosen_area = newMessageInChosenAreaNotWired;
-    h.forward_message = forwardMessageNotWired;
-    h.show_own_reply = showOwnReplyNotWired;
-    h.select_inbound_table = selectActiveInboundTable;
-    h.select_outbound_table = selectActiveOutboundTable;
-    h.save_to_file = saveToFileNotWired;
-    h.adopt_tagline = adoptTaglineNotWired;
-    h.outbound_mail = outboundMailNotWired;
-    h.address_book = addressBookNotWired;
-    h.setup_screens = setupScreensNotWired;
-    h.pgp_add_keys = pgpAddKeysNotWired;
-    h.search_filter = searchFilterNotWired;
-    h.view_ansi_file = viewAnsiMessage;
-    h.beep = terminalBeep;
-    return h;
+ui::HookSlots ReaderHooks::slots() const {
+    return {
+        {"reply_to_sender", bool(reply_to_sender)},
+        {"reply_in_other_area", bool(reply_in_other_area)},
+        {"netmail_reply", bool(netmail_reply)},
+        {"reply_to_addressee", bool(reply_to_addressee)},
+        {"new_message_in_area", bool(new_message_in_area)},
+        {"new_message_in_chosen_area", bool(new_message_in_chosen_area)},
+        {"forward_message", bool(forward_message)},
+        {"show_own_reply", bool(show_own_reply)},
+        {"select_inbound_table", bool(select_inbound_table)},
+        {"select_outbound_table", bool(select_outbound_table)},
+        {"save_to_file", bool(save_to_file)},
+        {"adopt_tagline", bool(adopt_tagline)},
+        {"outbound_mail", bool(outbound_mail)},
+        {"address_book", bool(address_book)},
+        {"setup_screens", bool(setup_screens)},
+        {"pgp_add_keys", bool(pgp_add_keys)},
+        {"search_filter", bool(search_filter)},
+        {"view_ansi_file", bool(view_ansi_file)},
+        {"beep", bool(beep)},
+        {"reply_packet_settled", bool(reply_packet_settled)},
+    };
 }
 
-}  // namespace
-
 ReaderHooks& readerHooks() {
-    static ReaderHooks hooks = startHooks();
+    static ReaderHooks hooks;
     return hooks;
 }
 
-void resetReaderHooks() { readerHooks() = startHooks(); }
+void resetReaderHooks() { readerHooks() = ReaderHooks{}; }
 
 }  // namespace quillon::reader

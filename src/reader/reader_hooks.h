@@ -1,17 +1,19 @@
 #pragma once
 // What the reader screen hands over to other parts of the program: the
 // composing commands, saving, taglines, PGP, the outbound-mail list, the
-// address book, translation-table choice, setup screens, the search filter
-// and the bell. Each hook starts as a named no-op (or, for the bell, the
-// terminal bell; the two table commands start as the table list on the
-// active tables); the modules that implement the commands install theirs,
-// and tests install recorders.
+// address book, translation-table choice, setup screens, the search filter,
+// the ANSI viewer, the bell and the check that an old reply packet is
+// settled. Every slot starts empty; the program's wiring (src/app) plugs
+// in what is built, tests plug in recorders. A command whose slot is empty
+// shows "Not available yet" (ui/hooks.h).
 //
 // The reader calls a hook with the current message loaded (currentHeader()
 // and the packet's current area are that message's) and redraws afterwards.
 
 #include <functional>
 #include <string>
+
+#include "ui/hooks.h"
 
 namespace quillon::reader {
 
@@ -47,34 +49,23 @@ struct ReaderHooks {
     std::function<void(const std::string& path)> view_ansi_file;
     // Sounds the bell (personal mail).
     std::function<void()> beep;
+    // Whether replies may change now (the old reply packet is settled);
+    // the packet opening's. Without one the answer is yes.
+    std::function<bool()> reply_packet_settled;
+
+    // Every slot by name, in the order above.
+    ui::HookSlots slots() const;
 };
 
-// The program-wide hooks, every member set (no-ops until installed).
+// The program-wide hooks, all empty until the wiring fills them.
 ReaderHooks& readerHooks();
-// Every hook back to its start value.
+// Every slot empty again.
 void resetReaderHooks();
 
-// The start values, by name, so later work can see what is still unwired.
-void replyToSenderNotWired();
-void replyInOtherAreaNotWired(bool to_addressee);
-void netmailReplyNotWired();
-void replyToAddresseeNotWired();
-void newMessageInAreaNotWired(int area);
-void newMessageInChosenAreaNotWired();
-void forwardMessageNotWired();
-bool showOwnReplyNotWired();
-void selectInboundTableNotWired();
-void selectOutboundTableNotWired();
-void saveToFileNotWired();
-void adoptTaglineNotWired(bool edit);
-void outboundMailNotWired();
-void addressBookNotWired();
-void setupScreensNotWired();
-void pgpAddKeysNotWired();
-bool searchFilterNotWired(int first_message, bool personal_view);
+// What the wiring plugs into the bell and the two table commands: the
+// terminal bell, and the table list of "TABLES.DAT" working on the active
+// inbound / outbound table.
 void terminalBeep();
-// The start values of the two table commands: the table list of
-// "TABLES.DAT" working on the active inbound / outbound table.
 void selectActiveInboundTable();
 void selectActiveOutboundTable();
 

@@ -218,7 +218,7 @@ ScanResult runTitleScan(ReaderList& list) {
             case 'E': {
                 int area = list.area();
                 if (list.gathered() && count > 0 && list.load(pos)) area = list.currentEntry().area;
-                readerHooks().new_message_in_area(area);
+                ui::callHook(readerHooks().new_message_in_area, area);
                 drawTitleScan(list);
                 break;
             }

@@ -154,6 +154,21 @@ TEST_F(StartupTest, MenuKeysMoveHighlightAndChooseEntries) {
     EXPECT_EQ(setups, 1);
 }
 
+TEST_F(StartupTest, AnEntryWhoseSlotIsEmptySaysNotAvailableYet) {
+    bool listed = false;
+    mainMenuActions().packet_list = [&](const std::string&) { listed = true; };
+    con_->type("x");          // ends the start-up notice
+    con_->type("S");          // setup: nothing plugged in
+    con_->type("k");          // ends the notice
+    con_->type("\x1b").type("y");
+    EXPECT_EQ(runQuillon({}), 0);
+    EXPECT_TRUE(sawScreenWith("Not available yet"));
+    EXPECT_FALSE(listed);
+    EXPECT_EQ(con_->keysLeft(), 0u);
+    // The menu is back under the notice.
+    EXPECT_EQ(con_->shots.back().find("Not available yet"), std::string::npos);
+}
+
 TEST_F(StartupTest, NoInQuitQuestionKeepsEntryFourHighlighted) {
     bool listed = false;
     mainMenuActions().packet_list = [&](const std::string&) { listed = true; };

@@ -1,3 +1,4 @@
+#include "app/wiring.h"
 #include "packets/packet_list.h"
 
 #include <gtest/gtest.h>
@@ -334,9 +335,12 @@ TEST_F(PacketListTest, TimesUseTheLanguageFilesMonths) {
     EXPECT_EQ(packetTimeText(utcSeconds(1999, 2, 28, 23, 59)), "28 Feb 99  23:59");
 }
 
-TEST_F(PacketListTest, TheMainMenuEntriesAreInstalled) {
+TEST_F(PacketListTest, TheWiredMainMenuEntriesLeadToThePacketList) {
     frame::mainMenuActions() = {};
-    installMainMenuEntries();
+    // The packet list's choice is counted here, not opened.
+    const PacketListHandlers counting = packetListHandlers();
+    app::wireProgram();
+    packetListHandlers() = counting;
     EXPECT_TRUE(static_cast<bool>(frame::mainMenuActions().packet_list));
     EXPECT_TRUE(static_cast<bool>(frame::mainMenuActions().packet_information));
     home.addFile(home.packets, "MYBBS.QWK", 10, 0);

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "app/wiring.h"
 #include "frame/config_record.h"
 #include "msgbase/open_packet.h"
 #include "msgbase/packet.h"
@@ -17,6 +18,7 @@
 #include "platform/dos_files.h"
 #include "platform/fixed_text.h"
 #include "reader/new_message_area.h"
+#include "reader/reader_hooks.h"
 #include "support/packet_life.h"
 #include "support/screen_fixture.h"
 
@@ -143,7 +145,7 @@ TEST_F(PacketMenuTest, ReplyCountRowWaitsForTheOldReplyPacket) {
 
 TEST_F(PacketMenuTest, TheWholeVisitFromThePacketListHandler) {
     writeFile(home.data() / "PACKETS.INF", "");
-    installPacketOpening();
+    app::wireProgram();
     packetSelection() = sel;
     resetPacketMenuHooks();  // the screens behind the items are not under test here
     con().type("l").type("e").type("\r");  // close dialog, delete box, Enter
@@ -154,11 +156,12 @@ TEST_F(PacketMenuTest, TheWholeVisitFromThePacketListHandler) {
     EXPECT_EQ(testing::screenRows(2, 25), std::string(24, '\n'));
     setOpenPacketHandler(nullptr);
     setReplyOnlyHandler(nullptr);
-    reader::setReplyPacketSettledCheck(nullptr);
+    resetPacketMenuHooks();
+    reader::resetReaderHooks();
 }
 
-TEST_F(PacketMenuTest, InstallingPutsTheReadingScreensBehindTheItems) {
-    installPacketOpening();
+TEST_F(PacketMenuTest, TheWiringPutsTheReadingScreensBehindTheItems) {
+    app::wireProgram();
     writeFile(home.replies() / "MYBBS.NEW", "old");
     con().type("n");  // not now
     ASSERT_TRUE(beginPacket(sel));
@@ -173,7 +176,8 @@ TEST_F(PacketMenuTest, InstallingPutsTheReadingScreensBehindTheItems) {
     closeOpenedPacket();
     setOpenPacketHandler(nullptr);
     setReplyOnlyHandler(nullptr);
-    reader::setReplyPacketSettledCheck(nullptr);
+    resetPacketMenuHooks();
+    reader::resetReaderHooks();
 }
 
 class ReplyOnlyTest : public PacketMenuTest {

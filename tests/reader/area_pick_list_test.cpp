@@ -1,6 +1,7 @@
 // The area pick list: its rows and the type column of every packet family,
 // pickAreaFrom, and a new message in a chosen area.
 
+#include "app/wiring.h"
 #include "msgbase/open_packet.h"
 #include "reader/area_pick_list.h"
 
@@ -291,11 +292,11 @@ TEST_F(PickListTest, NewMessageInChosenAreaPicksAgainWhenTheCheckRefuses) {
     EXPECT_EQ(new_messages, (std::vector<int>{1}));
 }
 
-TEST_F(PickListTest, InstalledAsTheReaderCommand) {
+TEST_F(PickListTest, WiredAsTheReaderCommand) {
     b.area("1", "ONE", "One", kPost);
     b.area("2", "TWO", "Two", kPost);
     open();
-    installNewMessageInChosenArea();
+    app::wireProgram();
     con().extended(ui::scan::kEnd).type("\r");
     readerHooks().new_message_in_chosen_area();
     EXPECT_EQ(new_messages, (std::vector<int>{2}));

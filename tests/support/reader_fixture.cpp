@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/wiring.h"
 #include "compose/translation_tables.h"
 #include "frame/config_record.h"
 #include "frame/reader_commands.h"
@@ -99,8 +100,9 @@ ReaderBench::ReaderBench() {
     MessageBaseState::reset();
     resetHeadlessScreen();
     setReaderLanguage();
-    reader::installTextRenderer();
+    // The reader as the program is wired; tests plug recorders over that.
     reader::resetReaderHooks();
+    app::wireProgram();
     reader::renderOptions() = reader::RenderOptions{};
     reader::readerSearch() = reader::ReaderSearch{};
     compose::resetActiveTables();

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/wiring.h"
 #include "frame/config_record.h"
 #include "frame/preferences.h"
 #include "msgbase/open_packet.h"
@@ -132,7 +133,7 @@ int main(int argc, char** argv) {
     reader::setReformatMode(0);
     reader::renderOptions() = reader::RenderOptions{};
     frame::setBuiltinPreferences(frame::effectivePreferences());
-    reader::installTextRenderer();
+    app::wireProgram();
     msgbase::theOpenPacket().setSettings(reader::packetSettings());
 
     std::string base = platform::joinPath(directory, identifier) + ".";

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/wiring.h"
 #include "compose/translation_tables.h"
 #include "frame/preferences.h"
 #include "frame/startup.h"
@@ -24,10 +25,8 @@
 #include "platform/dos_files.h"
 #include "platform/terminal_console.h"
 #include "reader/area_list.h"
-#include "reader/new_message_area.h"
 #include "reader/packet_settings.h"
 #include "reader/personal_index.h"
-#include "reader/text_renderer.h"
 
 using namespace quillon;
 
@@ -86,9 +85,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     platform::setConsole(std::move(terminal));
+    app::wireProgram();
     frame::startUp({}, /*show_banner=*/false);
-    reader::installTextRenderer();
-    reader::installNewMessageInChosenArea();
 
     // Opening, as the packet opening does it for a Blue Wave packet; the
     // family takes the identifier its area file carries.

@@ -1,16 +1,13 @@
-// The reader program: puts the terminal console in place and runs the
-// reader on it.
+// The reader program: answers --help and --version, puts the terminal
+// console in place, wires the program together and runs the reader on it.
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "app/wiring.h"
 #include "frame/command_line.h"
 #include "frame/startup.h"
-#include "packets/packet_list.h"
-#include "packets/packet_open.h"
-#include "reader/new_message_area.h"
-#include "reader/text_renderer.h"
 #include "platform/console.h"
 #include "platform/terminal_console.h"
 
@@ -28,12 +25,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     platform::setConsole(std::move(terminal));
-    // The main menu's packet entries lead to the packet list, which opens,
-    // reads and closes packets.
-    packets::installMainMenuEntries();
-    packets::installPacketOpening();
-    reader::installNewMessageInChosenArea();
-    reader::installTextRenderer();
+    app::wireProgram();
     int status = frame::runQuillon(args);
     platform::console().shutdown();
     return status;

@@ -1,0 +1,80 @@
+#include "app/wiring.h"
+
+#include "frame/main_menu.h"
+#include "msgbase/open_packet.h"
+#include "packets/archiver_host.h"
+#include "packets/open_request.h"
+#include "packets/packet_list.h"
+#include "packets/packet_menu.h"
+#include "packets/packet_open.h"
+#include "packets/reply_only.h"
+#include "reader/ansi_viewer.h"
+#include "reader/area_list.h"
+#include "reader/bulletin_list.h"
+#include "reader/new_message_area.h"
+#include "reader/reader_hooks.h"
+#include "reader/text_renderer.h"
+
+namespace quillon::app {
+
+namespace {
+
+// The packet families and how their texts become display lines. Blue Wave
+// is the message base's own family; QWK, OMEN and Hippo are not built yet,
+// and opening one of their packets says so.
+void wirePacketFamilies() {
+    msgbase::OpenPacket& packet = msgbase::theOpenPacket();
+    packet.setFactory(msgbase::FAMILY_BLUEWAVE, msgbase::makeBlueWavePacket);
+    packet.setTextFormatter(&reader::textRenderer());
+}
+
+// The main menu's first entries lead to the packet list and to the
+// "Select mail packet" list of reply-only mode; setup is not built yet.
+void wireMainMenu() {
+    frame::MainMenuActions& menu = frame::mainMenuActions();
+    menu.packet_list = packets::runPacketList;
+    menu.packet_information = packets::runPacketInformation;
+}
+
+// What the packet list does with its choice: the life of one open packet,
+// with the platform's programs and the screen's boxes around the archivers.
+void wirePacketLife() {
+    packets::PacketListHandlers& list = packets::packetListHandlers();
+    list.open_packet = [](packets::PacketSelection& selection) { selection.opened = packets::openMailPacket(selection); };
+    list.reply_only = [](const std::string& identifier) { packets::runReplyOnly(identifier); };
+    packets::setOpeningSeams(&packets::programRunner(), &packets::archiverUi());
+}
+
+// The packet menu and the reply-only menu. Outbound mail, the new-files
+// list, file requests and the offline configuration are not built yet.
+void wirePacketMenu() {
+    packets::PacketMenuHooks& menu = packets::packetMenuHooks();
+    menu.reading_area_list = [] { reader::readingAreaList(); };
+    menu.new_message_in_chosen_area = [] { reader::newMessageInChosenArea(false); };
+    menu.bulletin_list = [] { reader::bulletinList(); };
+}
+
+// The reader screen's commands that reach beyond it. The composer, saving,
+// taglines, the address book, setup, PGP, the outbound list and the search
+// filter are not built yet.
+void wireReader() {
+    reader::ReaderHooks& reader = reader::readerHooks();
+    reader.new_message_in_chosen_area = [] { reader::newMessageInChosenArea(true); };
+    reader.select_inbound_table = reader::selectActiveInboundTable;
+    reader.select_outbound_table = reader::selectActiveOutboundTable;
+    reader.view_ansi_file = reader::viewAnsiMessage;
+    reader.beep = reader::terminalBeep;
+    reader.reply_packet_settled = packets::ensureReplyPacketSettled;
+}
+
+}  // namespace
+
+void wireProgram() {
+    wirePacketFamilies();
+    wireMainMenu();
+    wirePacketLife();
+    wirePacketMenu();
+    wireReader();
+}
+
+}  // namespace quillon::app
