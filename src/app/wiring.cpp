@@ -40,7 +40,9 @@ void wireMainMenu() {
 // with the platform's programs and the screen's boxes around the archivers.
 void wirePacketLife() {
     packets::PacketListHandlers& list = packets::packetListHandlers();
-    list.open_packet = [](packets::PacketSelection& selection) { selection.opened = packets::openMailPacket(selection); };
+    list.open_packet = [](packets::PacketSelection& selection) {
+        selection.opened = packets::openMailPacket(selection);
+    };
     list.reply_only = [](const std::string& identifier) { packets::runReplyOnly(identifier); };
     packets::setOpeningSeams(&packets::programRunner(), &packets::archiverUi());
 }
