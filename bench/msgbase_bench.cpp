@@ -1,5 +1,6 @@
 // Message base benchmark: opening a large Blue Wave packet (creating the
-// status file, then with it present), and formatting every message, each
+// status file, then with it present, then with the counts of every area
+// as the reader's opening takes them), and formatting every message, each
 // phase in a process of its own so that its peak memory is its own.
 //
 //   msgbase_bench [--sizes small,large] [--dir DIR] [--mode 0|1|2]
@@ -75,6 +76,27 @@ int runPhase(const std::string& phase, const std::string& base, int mode) {
             msgbase::closePacket();
             ++passes;
         } while (elapsed < min_total);
+    } else if (phase == "open-totals") {
+        // The opening as the reader does it: the status file made afresh,
+        // then the counts of every area (the packet statistics; closing adds
+        // the unread counts, included here).
+        do {
+            fs::remove(base + "XTI");
+            auto t0 = Clock::now();
+            if (msgbase::openPacket(base, msgbase::FAMILY_BLUEWAVE) != 0) return 1;
+            msgbase::MailPacket& p = *msgbase::openedPacket();
+            messages = 0;
+            for (int a = 1; a <= p.info.area_count; ++a) {
+                const msgbase::AreaRef area = p.areaRecord(a);
+                if (!p.selectArea(area)) continue;
+                messages += p.messageCount(area);
+                lines += p.personalCount(area) + p.unreadCount(area);
+            }
+            elapsed += secondsSince(t0);
+            msgbase::closePacket();
+            ++passes;
+        } while (elapsed < min_total);
+        lines /= passes;
     } else if (phase == "format" || phase == "format-lines") {
         if (msgbase::openPacket(base, msgbase::FAMILY_BLUEWAVE) != 0) return 1;
         msgbase::MailPacket& p = *msgbase::openedPacket();
@@ -194,7 +216,7 @@ int main(int argc, char** argv) {
         bench::BenchPacket packet = bench::ensureBenchPacket(fs::path(dir) / size, spec);
         std::fprintf(stderr, "%s packet ready in %.1f s\n", size.c_str(), secondsSince(t0));
         double mb = static_cast<double>(packet.text_bytes) / (1 << 20);
-        for (const char* ph : {"idle", "open-create", "open", "format", "format-lines"}) {
+        for (const char* ph : {"idle", "open-create", "open", "open-totals", "format", "format-lines"}) {
             PhaseResult r = runChild(self, ph, packet.base, mode);
             if (!r.ok) {
                 std::printf("| %s | %ld | %.1f | %s | failed | | |\n", size.c_str(), packet.messages, mb, ph);

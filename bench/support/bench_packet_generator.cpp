@@ -96,6 +96,13 @@ BenchPacketSpec benchPacketSpec(const std::string& size) {
         s.text_bytes = s.text_bytes / 100;
         return s;
     }
+    if (size == "areas") {
+        // Many areas with a few messages each: what opening costs per area.
+        s.areas = 50000;
+        s.messages = 150000;
+        s.text_bytes = 30ull << 20;
+        return s;
+    }
     if (size == "tiny") {
         s.areas = 10;
         s.messages = 200;

@@ -25,7 +25,8 @@ struct BenchPacketSpec {
 };
 
 // "small" (2,000 messages, about 1 MB), "large" (200,000 messages, about
-// 100 MB) or "tiny" (200 messages, for trying the programs out).
+// 100 MB), "areas" (50,000 areas, 150,000 messages, about 30 MB) or "tiny"
+// (200 messages, for trying the programs out).
 BenchPacketSpec benchPacketSpec(const std::string& size);
 
 struct BenchPacket {

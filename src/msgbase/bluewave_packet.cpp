@@ -15,6 +15,8 @@ namespace quillon::msgbase {
 namespace {
 
 constexpr size_t kCopyBlock = 4096;
+// Header records read at a time while the status file is made.
+constexpr int64_t kScanBlockRecords = 512;
 
 std::string cut(std::string s, size_t n) {
     if (s.size() > n) s.resize(n);
@@ -96,7 +98,11 @@ int BlueWavePacket::open(const std::string& base_path) {
             return OPEN_NO_MEMORY;
         }
         emptyHeaderWindow();
-        return MailPacket::open(base_path);
+        header_reads_ = 0;
+        const int result = MailPacket::open(base_path);
+        scan_block_.clear();
+        scan_block_.shrink_to_fit();
+        return result;
     }
     if (!allocateTextBuffer()) return OPEN_NO_MEMORY;
     reply_store_open = false;
@@ -195,13 +201,37 @@ const HeaderRecord* BlueWavePacket::headerRecord(int n, bool single) {
     if (offset < header_file_size_ && header_file_.seek(offset)) {
         int64_t whole = (header_file_size_ - offset) / HEADER_RECORD_SIZE;
         size_t wanted = static_cast<size_t>(std::min<int64_t>(whole, single ? 1 : HEADER_WINDOW_RECORDS));
-        if (wanted > 0)
+        if (wanted > 0) {
+            ++header_reads_;
             got = header_file_.read(header_window_.data(), wanted * HEADER_RECORD_SIZE) / HEADER_RECORD_SIZE;
+        }
     }
     header_first_ = start;
     header_last_ = start + static_cast<int>(got) - 1;
     if (n > header_last_) return nullptr;
     return &header_window_[n - header_first_];
+}
+
+// Header record k - 1 is the packet's k-th message: no area needs to be
+// selected, and the header file is read forwards, 512 records at a time.
+std::string BlueWavePacket::statusAddressee(uint64_t k, int, int) {
+    if (k < 1) return {};
+    const uint64_t record = k - 1;
+    if (record < scan_first_ || record - scan_first_ >= scan_block_.size()) {
+        scan_block_.clear();
+        scan_first_ = record;
+        const int64_t offset = int64_t(record) * HEADER_RECORD_SIZE;
+        if (offset >= header_file_size_ || !header_file_.seek(offset)) return {};
+        const size_t wanted = static_cast<size_t>(
+            std::min<int64_t>((header_file_size_ - offset) / HEADER_RECORD_SIZE, kScanBlockRecords));
+        if (wanted == 0) return {};
+        scan_block_.resize(wanted);
+        ++header_reads_;
+        scan_block_.resize(header_file_.read(scan_block_.data(), wanted * HEADER_RECORD_SIZE) / HEADER_RECORD_SIZE);
+        if (scan_block_.empty()) return {};
+    }
+    // As loadMessage gives it: the field's last byte is never part of the name.
+    return fieldText(scan_block_[record - scan_first_].to, sizeof(HeaderRecord::to) - 1);
 }
 
 bool BlueWavePacket::loadMessage(int n) {

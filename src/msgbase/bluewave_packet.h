@@ -28,9 +28,12 @@ public:
     std::string messageTo(int n) override;
     std::string messageSubject(int n) override;
     std::string extractText(const std::string& directory) override;
+    std::string statusAddressee(uint64_t k, int area, int n) override;
 
     int headerWindowFirst() const { return header_first_; }
     int headerWindowLast() const { return header_last_; }
+    // Reads of the header file since the packet was opened.
+    uint64_t headerFileReads() const { return header_reads_; }
     // Header records the header file holds.
     uint32_t headerFileRecords() const;
 
@@ -50,6 +53,12 @@ private:
     std::vector<HeaderRecord> header_window_;
     int header_first_ = 1;
     int header_last_ = 0;
+    uint64_t header_reads_ = 0;
+    // Header records scan_first_ .. scan_first_ + size - 1 (from 0) for
+    // statusAddressee, read forwards in large blocks; freed when the status
+    // file is made.
+    std::vector<HeaderRecord> scan_block_;
+    uint64_t scan_first_ = 0;
 };
 
 // The date text of a bulletin: "dd Mon yy  hh:mm" from a file time

@@ -133,9 +133,7 @@ int MailPacket::open(const std::string& base_path) {
     info.mixed_case = family_ == FAMILY_QWK ? info.mixed_case : 1;
     text_offset_ = 0;
     text_length_ = 0;
-    last_area_valid_ = false;
-    last_area_number_.clear();
-    last_area_record_ = 0;
+    index_reads_ = 0;
     try {
         if (!allocateTextBuffer()) return OPEN_NO_MEMORY;
         index_window_.assign(INDEX_WINDOW_RECORDS, IndexRecord{});
@@ -145,6 +143,7 @@ int MailPacket::open(const std::string& base_path) {
     index_first_ = 1;
     index_last_ = 0;
     index_file_size_ = index_file_.isOpen() ? std::max<int64_t>(0, index_file_.size()) : 0;
+    if (!buildIndexKeys()) return OPEN_NO_MEMORY;
     text_file_size_ = text_file_.isOpen() ? std::max<int64_t>(0, text_file_.size()) : 0;
     info.reply_count = 0;
     reply_store_open = false;
@@ -173,6 +172,8 @@ void MailPacket::close() {
     index_window_.shrink_to_fit();
     index_first_ = 1;
     index_last_ = 0;
+    index_keys_.clear();
+    index_keys_.shrink_to_fit();
     freeTextBuffer();
 }
 
@@ -303,6 +304,7 @@ bool MailPacket::loadIndexWindow(int r) {
     int64_t whole = (index_file_size_ - offset) / INDEX_RECORD_SIZE;
     size_t wanted = static_cast<size_t>(std::min<int64_t>(whole, INDEX_WINDOW_RECORDS));
     if (wanted == 0 || !index_file_.seek(offset)) return false;
+    ++index_reads_;
     size_t got = index_file_.read(index_window_.data(), wanted * INDEX_RECORD_SIZE) / INDEX_RECORD_SIZE;
     if (got == 0) {
         // The file shrank under us: what the window held is gone.
@@ -322,22 +324,63 @@ const IndexRecord* MailPacket::indexRecord(int r) {
     return &index_window_[r - index_first_];
 }
 
-int MailPacket::indexOfArea(std::string_view area_number) {
-    if (last_area_valid_ && last_area_number_ == area_number) return last_area_record_;
-    last_area_number_ = std::string(area_number);
-    last_area_valid_ = true;
-    last_area_record_ = 0;
-    for (int r = 1; r <= info.area_count; ++r) {
-        const IndexRecord* rec = indexRecord(r);
-        if (!rec) break;
-        // Compared in place: a long index file is scanned once per area.
-        std::string_view number(rec->area_number, strnlen(rec->area_number, sizeof rec->area_number));
-        if (number == area_number) {
-            last_area_record_ = r;
-            break;
+namespace {
+
+// An area number as a NUL-padded 6-byte key; false when the text is too
+// long to be one.
+bool areaNumberKey(std::string_view text, std::array<char, 6>& key) {
+    key.fill(0);
+    if (text.size() > key.size()) return false;
+    std::copy(text.begin(), text.end(), key.begin());
+    return true;
+}
+
+}  // namespace
+
+bool MailPacket::buildIndexKeys() {
+    index_keys_.clear();
+    const int64_t in_file = index_file_size_ / INDEX_RECORD_SIZE;
+    const int records = static_cast<int>(std::min<int64_t>(in_file, info.area_count));
+    if (records == 0 || !index_file_.seek(0)) return true;
+    try {
+        index_keys_.reserve(static_cast<size_t>(records));
+        // Read through the index window's buffer, a window at a time.
+        for (int r = 1; r <= records;) {
+            const size_t wanted = static_cast<size_t>(std::min(records - r + 1, INDEX_WINDOW_RECORDS));
+            ++index_reads_;
+            const size_t got =
+                index_file_.read(index_window_.data(), wanted * INDEX_RECORD_SIZE) / INDEX_RECORD_SIZE;
+            for (size_t i = 0; i < got; ++i, ++r) {
+                const IndexRecord& rec = index_window_[i];
+                IndexKey key{};
+                areaNumberKey(std::string_view(rec.area_number, strnlen(rec.area_number, sizeof rec.area_number)),
+                              key.number);
+                key.record = r;
+                index_keys_.push_back(key);
+            }
+            if (got < wanted) break;
         }
+    } catch (const std::bad_alloc&) {
+        return false;
     }
-    return last_area_record_;
+    std::sort(index_keys_.begin(), index_keys_.end(), [](const IndexKey& a, const IndexKey& b) {
+        return a.number != b.number ? a.number < b.number : a.record < b.record;
+    });
+    return true;
+}
+
+int MailPacket::indexOfArea(std::string_view area_number) {
+    std::array<char, 6> number;
+    if (!areaNumberKey(area_number, number)) return 0;
+    auto it = std::lower_bound(index_keys_.begin(), index_keys_.end(), number,
+                               [](const IndexKey& k, const std::array<char, 6>& n) { return k.number < n; });
+    return it != index_keys_.end() && it->number == number ? it->record : 0;
+}
+
+std::string MailPacket::statusAddressee(uint64_t, int area, int n) {
+    const AreaRef ref = areaRecord(area);
+    if (!selectArea(ref) || !loadMessage(n)) return {};
+    return fieldText(currentHeader().to);
 }
 
 uint32_t MailPacket::availableMessages(uint32_t, uint32_t counted) { return counted; }

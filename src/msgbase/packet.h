@@ -12,9 +12,12 @@
 // Nothing of a packet is held whole. Each file is reached through a small
 // window refilled on demand (32 area records, 128 index records, 256 status
 // words, 4096 bytes of text; the Blue Wave family adds 64 header records),
-// and those windows are the only caches: memory does not grow with the
-// packet. A text or area reference an operation returns stays valid only
-// until the next operation.
+// and those windows are the only caches of file contents. The one thing
+// kept per area is a table from area number to index record (12 bytes an
+// area, at most 65,535 areas), so that a pass over the areas costs no
+// index scan per area; memory does not grow with the messages. A text or
+// area reference an operation returns stays valid only until the next
+// operation.
 //
 // Every length, count and offset read from a packet file is checked against
 // the real file before it is used: a packet from a stranger gives fewer
@@ -296,6 +299,15 @@ public:
     // The index record r (1-based) when it exists, else nullptr.
     const IndexRecord* indexRecord(int r);
     const StatusFile& statusFile() const { return status_; }
+    // The addressee of message n of area `area`, which is the packet's
+    // k-th message (k from 1, in packet order), as the creation of the
+    // status file asks for it: the calls come with rising k. The base
+    // selects the area and loads the message; a family may read its
+    // headers forwards in large blocks instead.
+    virtual std::string statusAddressee(uint64_t k, int area, int n);
+    // Reads of the index file since the packet was opened (the cost of
+    // area lookups, for the tests).
+    uint64_t indexFileReads() const { return index_reads_; }
 
 protected:
     // Reads the 1230-byte area file header and sets header length, area
@@ -348,10 +360,19 @@ private:
     int index_first_ = 1;
     int index_last_ = 0;
     bool loadIndexWindow(int r);
-    // One-entry cache of indexOfArea.
-    std::string last_area_number_;
-    bool last_area_valid_ = false;
-    int last_area_record_ = 0;
+    // Area number -> the first index record carrying it, made in one pass
+    // over the index file when the packet is opened, so that a lookup
+    // costs no file read: every pass over the areas (counts, unread
+    // counts, the status file) stays linear in the packet. Sorted by
+    // number, then record; records beyond the number of areas are never
+    // looked at.
+    struct IndexKey {
+        std::array<char, 6> number;  // NUL-padded
+        int record;
+    };
+    std::vector<IndexKey> index_keys_;
+    bool buildIndexKeys();
+    uint64_t index_reads_ = 0;
     // Text buffer: bytes [text_buf_first_, text_buf_first_ + size) of the
     // text file.
     std::vector<char> text_buffer_;

@@ -19,12 +19,29 @@ bool sameName(const std::string& upper_to, const std::string& name) {
     return !name.empty() && upper_to == platform::upperAscii(name);
 }
 
-// One word per message of the packet: every area that has an index
-// record, every message it counts. Each word goes to its own record (the
-// area's first message index + n), so that areas listed in another order
-// than their messages lie in the header file still get their own words;
-// records no area covers stay 0.
+// One word per message of the packet: every message an area with an
+// index record counts, at its own record (the area's first message index
+// + n), whatever order the areas are listed in; records no area covers
+// stay 0. The areas' runs of records are sorted first, so the words are
+// made in one forward pass over the packet's messages, each asked for
+// once however many areas claim it.
 bool writeInitialWords(platform::DosFile& file, MailPacket& packet) {
+    struct Run {
+        uint64_t first;  // the run is records first + 1 .. first + count
+        uint64_t count;
+        int area;
+        uint64_t end() const { return first + count; }
+    };
+    std::vector<Run> runs;
+    runs.reserve(packet.info.area_count);
+    for (int a = 1; a <= packet.info.area_count; ++a) {
+        const AreaRef area = packet.areaRecord(a);
+        if (!packet.selectArea(area)) continue;
+        const int count = packet.messageCount(area);
+        if (count > 0) runs.push_back(Run{packet.firstMessageIndex(), static_cast<uint64_t>(count), a});
+    }
+    std::stable_sort(runs.begin(), runs.end(), [](const Run& x, const Run& y) { return x.first < y.first; });
+
     std::vector<uint16_t> block;
     block.reserve(kCreateBlockWords);
     uint64_t block_first = 1;  // record number of block[0]
@@ -34,20 +51,25 @@ bool writeInitialWords(platform::DosFile& file, MailPacket& packet) {
         block.clear();
         return ok;
     };
-    for (int a = 1; a <= packet.info.area_count; ++a) {
-        if (!packet.selectArea(packet.areaRecord(a))) continue;
-        int count = packet.messageCount(packet.areaRecord(a));
-        const uint64_t first = packet.firstMessageIndex();
-        for (int n = 1; n <= count; ++n) {
-            const uint64_t k = first + uint64_t(n);
-            if (!block.empty() && k != block_first + block.size() && !flushBlock()) return false;
-            if (block.empty()) block_first = k;
-            packet.loadMessage(n);
-            std::string to = platform::upperAscii(fieldText(currentHeader().to));
-            bool personal = sameName(to, packet.info.user_name) || sameName(to, packet.info.alias);
-            block.push_back(personal ? ST_PERSONAL : 0);
-            if (block.size() == kCreateBlockWords && !flushBlock()) return false;
+    size_t next = 0;             // runs[next..] start at k or later
+    const Run* cover = nullptr;  // of the runs before, the one reaching furthest
+    for (uint64_t k = 1;;) {
+        for (; next < runs.size() && runs[next].first < k; ++next)
+            if (!cover || runs[next].end() > cover->end()) cover = &runs[next];
+        if (!cover || k > cover->end()) {
+            // No run reaches k: on to the start of the next one.
+            if (next == runs.size()) break;
+            k = runs[next].first + 1;
+            continue;
         }
+        if (!block.empty() && k != block_first + block.size() && !flushBlock()) return false;
+        if (block.empty()) block_first = k;
+        const int n = static_cast<int>(k - cover->first);
+        const std::string to = platform::upperAscii(packet.statusAddressee(k, cover->area, n));
+        const bool personal = sameName(to, packet.info.user_name) || sameName(to, packet.info.alias);
+        block.push_back(personal ? ST_PERSONAL : 0);
+        if (block.size() == kCreateBlockWords && !flushBlock()) return false;
+        ++k;
     }
     return flushBlock();
 }

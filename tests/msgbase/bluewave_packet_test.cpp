@@ -299,6 +299,42 @@ TEST_F(BlueWaveTest, IndexRecordsInAnyOrder) {
     EXPECT_EQ(fieldText(currentHeader().subject), "S4");
 }
 
+// Which index record an area number finds: the first that carries it, and
+// only among as many records as there are areas.
+TEST_F(BlueWaveTest, AnAreaNumberFindsTheFirstOfItsIndexRecords) {
+    numberedArea("5", 2);
+    numberedArea("9", 4);
+    numberedArea("1", 1);
+    std::string base_path = b.write(dir.path());
+    std::string mix = readFile(dir / "TESTBBS.MIX");
+    ASSERT_EQ(mix.size(), 42u);
+    std::string late = mix.substr(0, 14);  // a fourth record
+    late[0] = '7';
+    // A number that fills its six bytes, with no NUL after it.
+    std::string full = mix.substr(28, 14);
+    full.replace(0, 6, "123456");
+    // Records: "9", "5", "123456" (3 areas), then "7" beyond the areas.
+    writeFile(dir / "TESTBBS.MIX", mix.substr(14, 14) + mix.substr(0, 14) + full + late);
+    ASSERT_EQ(openPacket(base_path, FAMILY_BLUEWAVE), OPEN_OK);
+    MailPacket& p = *openedPacket();
+    EXPECT_EQ(p.indexOfArea("9"), 1);
+    EXPECT_EQ(p.indexOfArea("5"), 2);
+    EXPECT_EQ(p.indexOfArea("123456"), 3);
+    EXPECT_EQ(p.indexOfArea("1234567"), 0);
+    EXPECT_EQ(p.indexOfArea("12345"), 0);
+    EXPECT_EQ(p.indexOfArea("7"), 0);  // record 4 of 3 areas
+    EXPECT_EQ(p.indexOfArea(""), 0);
+    closePacket();
+
+    // "5" twice: the first one counts.
+    std::string twice = mix.substr(14, 14) + mix.substr(0, 14) + mix.substr(0, 14);
+    twice[28 + 6] = 9;  // the second "5" claims 9 messages
+    writeFile(dir / "TESTBBS.MIX", twice);
+    ASSERT_EQ(openPacket(base_path, FAMILY_BLUEWAVE), OPEN_OK);
+    EXPECT_EQ(openedPacket()->indexOfArea("5"), 2);
+    EXPECT_EQ(openedPacket()->messageCount(openedPacket()->areaRecord(1)), 2);
+}
+
 TEST_F(BlueWaveTest, HeaderWindowAcrossItsEdges) {
     numberedArea("1", 3);
     numberedArea("2", 100);
@@ -556,6 +592,56 @@ TEST_F(BlueWaveTest, FilesMadeBesideThePacketDoNotFollowLinks) {
     }
     EXPECT_FALSE(fs::exists(elsewhere / "made"));
     EXPECT_EQ(readFile(elsewhere / "kept"), "kept");
+}
+
+// Opening and a pass over every area (what the packet opening, the area
+// list and closing do) read the index and header files a number of times
+// that grows with the packet, not with its square: the index file is read
+// once to find the areas, the status file is made in one pass over the
+// headers. The index lists the areas in reverse order and a third of the
+// areas have none, the cases a scan from the start of the index for each
+// area made quadratic.
+TEST_F(BlueWaveTest, OpeningAndAPassOverTheAreasReadInProportionToThePacket) {
+    constexpr int kAreas = 3000;
+    int messages = 0;
+    for (int a = 1; a <= kAreas; ++a) {
+        auto& area = b.area(std::to_string(a), "T" + std::to_string(a), "Area " + std::to_string(a));
+        if (a % 3 == 0) {
+            area.indexed = false;
+            continue;
+        }
+        area.message("x", a % 7 == 0 ? "John Doe" : "All", "s", "t");
+        if (a % 2 == 0) area.message("x", "y", "s", "t");
+        messages += a % 2 == 0 ? 2 : 1;
+    }
+    const std::string path = b.write(dir.path());
+    std::string mix = readFile(dir / "TESTBBS.MIX");
+    std::string reversed;
+    for (size_t at = mix.size(); at >= INDEX_RECORD_SIZE; at -= INDEX_RECORD_SIZE)
+        reversed += mix.substr(at - INDEX_RECORD_SIZE, INDEX_RECORD_SIZE);
+    writeFile(dir / "TESTBBS.MIX", reversed);
+
+    ASSERT_EQ(openPacket(path, FAMILY_BLUEWAVE), OPEN_OK);
+    MailPacket& p = *openedPacket();
+    EXPECT_LE(bw().headerFileReads(), uint64_t(messages / 512 + 2));
+    EXPECT_LE(p.indexFileReads(), uint64_t(3 * (kAreas / 64 + 2)));
+    EXPECT_EQ(fs::file_size(dir / "TESTBBS.XTI"), uint64_t(messages) * 2);
+
+    int total = 0, personal = 0, unread = 0;
+    for (int a = 1; a <= kAreas; ++a) {
+        const AreaRef area = p.areaRecord(a);
+        total += p.messageCount(area);
+        personal += p.personalCount(area);
+        unread += p.unreadCount(area);
+        if (a % 7 == 0 && a % 3 != 0) {
+            ASSERT_TRUE(p.selectArea(area));
+            EXPECT_EQ(p.readStatus(1), ST_PERSONAL) << a;
+        }
+    }
+    EXPECT_EQ(total, messages);
+    EXPECT_EQ(unread, messages);
+    EXPECT_GT(personal, 0);
+    EXPECT_LE(p.indexFileReads(), uint64_t(6 * (kAreas / 64 + 2)));
 }
 
 TEST_F(BlueWaveTest, SaveAreaFileCopiesHeaderAndAreas) {
