@@ -25,6 +25,7 @@
 // allocation larger than the file.
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -117,10 +118,14 @@ using AreaRef = AreaRecord;
 // formatReplyText.
 // (Byte counts are 16-bit: a line's count includes the line feeds and soft
 // breaks inside it, which a stranger's text can make longer than 255.)
+// reflowed: the line was laid out to the text width, so it fits from the
+// left margin on; a line kept as written may run to the screen's last
+// column but one and is drawn from column 1.
 struct LineTable {
     static constexpr int kCapacity = 8192;
     std::array<uint32_t, kCapacity> start{};
     std::array<uint16_t, kCapacity> length{};
+    std::bitset<kCapacity> reflowed;
     uint16_t count = 0;
 };
 

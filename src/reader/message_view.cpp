@@ -316,7 +316,8 @@ void MessageView::drawText() {
         int line = first_line_ + i + 1;
         int row = 7 + i;
         if (line <= count)
-            drawTextLine(packet_.textLine(line), row, hit);
+            drawTextLine(packet_.textLine(line), row, hit,
+                         packet_.lines.reflowed[static_cast<size_t>(line - 1)]);
         else
             ui::fillRect(1, row, width(), row, ui::colour(kSlotMessageText));
     }

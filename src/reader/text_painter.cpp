@@ -131,7 +131,13 @@ std::vector<bool> searchHits(std::string_view line, const std::vector<SearchWord
     return hits;
 }
 
-void drawTextLine(const std::string& line, int row, bool search_hit) {
+int textLineColumn(std::string_view line, bool reflowed, uint8_t reformat_mode, int left_margin) {
+    const bool at_margin = reflowed && reformat_mode != 0 && !line.empty() && line[0] != ' ' &&
+                           classifyLine(line) == LineKind::Text;
+    return at_margin ? std::max(1, left_margin) : 1;
+}
+
+void drawTextLine(const std::string& line, int row, bool search_hit, bool reflowed) {
     int width = platform::video().width;
     if (line.empty()) {
         ui::fillRect(1, row, width, row, ui::colour(kSlotMessageText));
@@ -141,10 +147,8 @@ void drawTextLine(const std::string& line, int row, bool search_hit) {
     compose::translateString(text, compose::inboundTable());
     LineKind kind = classifyLine(text);
     uint8_t attr = ui::colour(lineColourSlot(kind));
-    bool reflowable = kind == LineKind::Text;
     uint8_t mode = reformatMode();
-    int left = std::max<int>(1, frame::config().left_margin);
-    int col = (reflowable && text[0] != ' ' && mode != 0) ? left : 1;
+    int col = textLineColumn(text, reflowed, mode, frame::config().left_margin);
     ui::fillRect(1, row, width, row, attr);
     if (search_hit && !activeSearchWords().empty()) {
         std::vector<bool> hits = searchHits(text, activeSearchWords());
@@ -154,7 +158,7 @@ void drawTextLine(const std::string& line, int row, bool search_hit) {
         putClipped(col, row, text, attrs);
         return;
     }
-    if (mode == 2 && reflowable) text = justifyLine(text, currentTextWidth());
+    if (mode == 2 && reflowed && kind == LineKind::Text) text = justifyLine(text, currentTextWidth());
     putClipped(col, row, text, std::vector<uint8_t>(text.size(), attr));
 }
 

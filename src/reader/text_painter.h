@@ -5,6 +5,12 @@
 // when it reflows, widened to the text width in justify mode, and with the
 // active search words highlighted.
 //
+// Whether a line reflows is the renderer's decision, recorded for every
+// display line (LineTable::reflowed): the renderer wraps such a line at the
+// text width, so it fits from the left margin. A line the renderer kept as
+// written runs up to the screen's last column but one and is drawn from
+// column 1, whatever it looks like, so it is never cut.
+//
 // Every cell it writes lies on the given row of the screen model: a line
 // longer than the row is cut at the right edge.
 
@@ -27,7 +33,8 @@ constexpr int kSlotKludgeLine = 107;
 enum class LineKind { Text, Quote, Tear, Tagline, Origin, Kludge };
 
 // The kind of a display line (first match wins: quote, tear, tagline,
-// origin, kludge, text). Only Text reflows.
+// origin, kludge, text); it chooses the colour. Of the lines the renderer
+// reflowed, only Text ones are placed at the margin and justified.
 LineKind classifyLine(std::string_view line);
 int lineColourSlot(LineKind kind);
 
@@ -60,12 +67,17 @@ int findText(std::string_view pattern, std::string_view text, bool ignore_case, 
 std::vector<bool> searchHits(std::string_view line, const std::vector<SearchWord>& words,
                              char field = 'X');
 
+// Where a display line starts: the left margin for a Text line the
+// renderer reflowed that does not begin with a space while the reformat
+// mode is not 0, column 1 for every other line.
+int textLineColumn(std::string_view line, bool reflowed, uint8_t reformat_mode, int left_margin);
+
 // Paints one row of the message window, translating the line through the
-// active inbound table first. search_hit: a search is active
-// and the current message is one of its hits; the active search words are
-// then highlighted instead of justifying the line. The column, the width
-// and the mode come from the configured left margin, the open packet's
-// text width and the reformat mode.
-void drawTextLine(const std::string& line, int row, bool search_hit);
+// active inbound table first. reflowed: the renderer's flag for the line.
+// search_hit: a search is active and the current message is one of its
+// hits; the active search words are then highlighted instead of justifying
+// the line. The margin, the width and the mode come from the configured
+// left margin, the open packet's text width and the reformat mode.
+void drawTextLine(const std::string& line, int row, bool search_hit, bool reflowed);
 
 }  // namespace quillon::reader

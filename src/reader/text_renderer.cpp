@@ -74,6 +74,7 @@ public:
 
     void run(uint32_t begin, uint32_t end) {
         lines_.count = 0;
+        lines_.reflowed.reset();
         lines_.start[0] = begin;
         lines_.length[0] = 0;
         line_start_ = begin;
@@ -325,6 +326,9 @@ private:
         if (!hidden) {
             int idx = lines_.count;
             lines_.length[idx] = static_cast<uint16_t>(vis + skipped);
+            // Whether the line was wrapped at the text width: the painter
+            // draws only such lines from the left margin.
+            lines_.reflowed[static_cast<size_t>(idx)] = reply_ || reflow_;
             if (vis > 0) last_non_blank_ = idx;
             ++lines_.count;
         }

@@ -16,6 +16,10 @@
 namespace quillon::reader {
 namespace {
 
+// The lines below as the renderer gives them after wrapping them at the
+// text width; kept lines have their own test.
+constexpr bool kReflowed = true;
+
 TEST(LinePainter, ClassifiesLines) {
     struct Case {
         std::string line;
@@ -142,7 +146,7 @@ protected:
 TEST_F(PainterTest, EmptyLineFillsTheRowInTheTextColour) {
     ui::fillRect(1, 7, 80, 7, 0x1F);
     ui::putString(1, 7, "old text", 0x1F);
-    drawTextLine("", 7, false);
+    drawTextLine("", 7, false, kReflowed);
     EXPECT_EQ(testing::screenRows(7, 7), "\n");
     std::string expected;
     for (int i = 0; i < 80; ++i) expected += "66";
@@ -151,13 +155,13 @@ TEST_F(PainterTest, EmptyLineFillsTheRowInTheTextColour) {
 
 TEST_F(PainterTest, ColumnAndColourByKind) {
     setReformatMode(1);
-    drawTextLine("Plain text", 7, false);
-    drawTextLine(" Indented", 8, false);
-    drawTextLine("> quoted", 9, false);
-    drawTextLine("... tagline", 10, false);
-    drawTextLine("--- tear", 11, false);
-    drawTextLine(" * Origin: Board", 12, false);
-    drawTextLine("\x01MSGID: x", 13, false);
+    drawTextLine("Plain text", 7, false, kReflowed);
+    drawTextLine(" Indented", 8, false, kReflowed);
+    drawTextLine("> quoted", 9, false, kReflowed);
+    drawTextLine("... tagline", 10, false, kReflowed);
+    drawTextLine("--- tear", 11, false, kReflowed);
+    drawTextLine(" * Origin: Board", 12, false, kReflowed);
+    drawTextLine("\x01MSGID: x", 13, false, kReflowed);
     EXPECT_EQ(testing::screenRows(7, 13), R"(  Plain text
  Indented
 > quoted
@@ -175,17 +179,30 @@ TEST_F(PainterTest, ColumnAndColourByKind) {
     EXPECT_EQ(testing::screenAttributes(13, 1, 1), "6B");
 }
 
+TEST_F(PainterTest, KeptLinesStartAtColumnOneAndAreNotWidened) {
+    setReformatMode(2);
+    frame::config().left_margin = 10;
+    drawTextLine("Plain text kept as written", 7, false, false);
+    drawTextLine("Plain text reflowed", 8, false, true);
+    EXPECT_EQ(testing::screenRows(7, 7), "Plain text kept as written\n");
+    EXPECT_EQ(testing::screenRows(8, 8).substr(0, 10), std::string(9, ' ') + "P");
+    // A kept line as long as the renderer makes one is drawn whole.
+    const std::string longest = std::string(40, 'a') + " " + std::string(38, 'b');
+    drawTextLine(longest, 9, false, false);
+    EXPECT_EQ(testing::screenRows(9, 9), longest + "\n");
+}
+
 TEST_F(PainterTest, ReformatOffPrintsAtColumnOne) {
-    drawTextLine("Plain text", 7, false);
+    drawTextLine("Plain text", 7, false, kReflowed);
     EXPECT_EQ(testing::screenRows(7, 7), "Plain text\n");
 }
 
 TEST_F(PainterTest, JustifyModeWidensToTheTextWidth) {
     setReformatMode(2);
     frame::config().right_margin = 22;  // text width 20, columns 3..22
-    drawTextLine("aa bb cc dd ee ff", 7, false);   // 17 characters, 5 spaces
-    drawTextLine("> aa bb", 8, false);              // quotes are not widened
-    drawTextLine("one two", 9, false);              // 13 to fill over 1 space
+    drawTextLine("aa bb cc dd ee ff", 7, false, kReflowed);   // 17 characters, 5 spaces
+    drawTextLine("> aa bb", 8, false, kReflowed);              // quotes are not widened
+    drawTextLine("one two", 9, false, kReflowed);              // 13 to fill over 1 space
     EXPECT_EQ(testing::screenRows(7, 9), "  aa  bb  cc  dd ee ff\n> aa bb\n  one two\n");
 }
 
@@ -193,18 +210,18 @@ TEST_F(PainterTest, SearchHitsHighlightedInsteadOfJustified) {
     setReformatMode(2);
     frame::config().right_margin = 22;
     activeSearchWords() = {{"cat", ""}};
-    drawTextLine("a cat b c d", 7, true);
+    drawTextLine("a cat b c d", 7, true, kReflowed);
     EXPECT_EQ(testing::screenRows(7, 7), "  a cat b c d\n");
     EXPECT_EQ(testing::screenAttributes(7, 3, 9), "66666565656666");
     // Without a hit the same line is justified.
-    drawTextLine("a cat b c d", 8, false);
+    drawTextLine("a cat b c d", 8, false, kReflowed);
     EXPECT_EQ(testing::screenRows(8, 8), "  a    cat   b   c   d\n");
 }
 
 TEST_F(PainterTest, TranslatesThroughTheInboundTable) {
     compose::inboundTable()['a'] = 'o';
     compose::inboundTable()['>'] = 'x';
-    drawTextLine("a > b", 7, false);
+    drawTextLine("a > b", 7, false, kReflowed);
     // Translated first, then classified: no quote any more.
     EXPECT_EQ(testing::screenRows(7, 7), "o x b\n");
     EXPECT_EQ(testing::screenAttributes(7, 1, 1), "66");
@@ -214,7 +231,7 @@ TEST_F(PainterTest, LongLineCutAtTheRightEdge) {
     setReformatMode(1);
     frame::config().left_margin = 10;
     ui::putString(1, 8, "next row", 0x1F);
-    drawTextLine(std::string(79, 'w'), 7, false);
+    drawTextLine(std::string(79, 'w'), 7, false, kReflowed);
     EXPECT_EQ(testing::screenRows(7, 8), std::string(9, ' ') + std::string(71, 'w') + "\nnext row\n");
 }
 
