@@ -42,8 +42,11 @@ void saveStatusFileIntoPacket(const StatusSaveJob& job, const ArchiverSettings& 
         // Copied beside it first and renamed over it when whole: on a full
         // disk the stored file keeps this visit's marks instead of being cut
         // short, which would forget every mark after the cut.
+        // The scratch name is cleared first: a link of that name is removed,
+        // never copied through.
         const std::string scratch = stored + ".$$$";
-        fs::copy_file(*status_path, scratch, fs::copy_options::overwrite_existing, ec);
+        fs::remove(scratch, ec);
+        fs::copy_file(*status_path, scratch, ec);
         if (!ec) fs::rename(scratch, stored, ec);
         if (ec) fs::remove(scratch, ec);
     }

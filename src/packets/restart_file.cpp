@@ -41,7 +41,11 @@ bool RestartFile::rewrite() {
     if (file_) std::fclose(file_);
     file_ = nullptr;
     const std::string scratch = path_ + ".$$$";
-    std::FILE* f = std::fopen(scratch.c_str(), "w+b");
+    // Made anew ("x": it must not exist), so that a link of that name left
+    // in the Work path is removed rather than followed.
+    std::error_code gone;
+    std::filesystem::remove(scratch, gone);
+    std::FILE* f = std::fopen(scratch.c_str(), "w+bx");
     bool written = f && std::fwrite(&record_, sizeof record_, 1, f) == 1;
     if (written && !previous_name_.empty()) {
         char field[kRestartNameSize] = {};

@@ -16,10 +16,12 @@ namespace {
 bool isWritableDirectory(const std::string& dir) {
     if (!ensureDirectory(dir)) return false;
     const std::string probe = joinPath(dir, "~QLNPROBE.$$$");
-    std::FILE* f = std::fopen(probe.c_str(), "wb");
+    // Made anew ("x"), so that a link of that name is never followed.
+    std::error_code ec;
+    std::filesystem::remove(probe, ec);
+    std::FILE* f = std::fopen(probe.c_str(), "wbx");
     if (!f) return false;
     std::fclose(f);
-    std::error_code ec;
     std::filesystem::remove(probe, ec);
     return true;
 }

@@ -117,6 +117,15 @@ TEST_F(StatusSaveTest, KeptUnpackedPacketGetsItsStoredStatusBack) {
     job_.stored_status_name = "../ESCAPED.004";
     save();
     EXPECT_FALSE(fs::exists(root_ / "ESCAPED.004"));
+
+    // A link of the scratch name is removed, not copied through.
+    fs::create_symlink(root_ / "made-by-the-link", root_ / "PACKETS" / "HIPBBS.004.$$$");
+    writeFile(root_ / "WORK" / "HIPBBS.XTI", "marks of this visit");
+    job_.stored_status_name = "HIPBBS.004";
+    save();
+    EXPECT_FALSE(fs::exists(root_ / "made-by-the-link"));
+    EXPECT_EQ(readFile(root_ / "PACKETS" / "HIPBBS.004"), "marks of this visit");
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(root_ / "PACKETS" / "HIPBBS.004")));
 }
 
 }  // namespace

@@ -71,6 +71,23 @@ TEST(RestartFile, WritesTheRecordAndRewritesTheFlag) {
     EXPECT_FALSE(fs::exists(dir / "~RESTART.QLN"));
 }
 
+// A link of the scratch name in the Work path is not followed: the
+// restart file is made beside it, and nothing where the link points.
+TEST(RestartFile, ALinkOfTheScratchNameIsNotFollowed) {
+    TempDir dir, elsewhere;
+    fs::create_symlink(elsewhere / "made", dir / "~RESTART.QLN.$$$");
+    RecordingArchiverUi ui;
+    RestartFile file;
+    file.create(dir.path().string(), sampleRecord(), ui);
+    ASSERT_TRUE(file.isOpen());
+    file.setReplyPacketSettled(true);
+    EXPECT_FALSE(fs::exists(elsewhere / "made"));
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(dir / "~RESTART.QLN.$$$")));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "~RESTART.QLN")));
+    EXPECT_EQ(readFile(dir / "~RESTART.QLN").size(), 143u);
+    EXPECT_EQ(readFile(dir / "~RESTART.QLN")[14], 1);
+}
+
 TEST(RestartFile, RewritesThePacketFileNameOfARenamedPacket) {
     TempDir dir;
     RecordingArchiverUi ui;

@@ -135,5 +135,18 @@ TEST_F(UnpackTest, OldReplyPacketIsUnpackedIntoTheReplyStore) {
     EXPECT_EQ(names(reply()), std::vector<std::string>{"MYBBS.MSG"});
 }
 
+// The probe that the Reply work path can be written never goes through a
+// link of its name.
+TEST_F(UnpackTest, TheWritableProbeDoesNotFollowALink) {
+    fs::create_directories(reply());
+    fs::create_symlink(root_ / "made-by-the-link", reply("~QLNPROBE.$$$"));
+    writeFile(root_ / "UPLOAD" / "MYBBS.REP", std::string("\x60\xEA arj reply packet", 19));
+    runner_.action = [&](const RecordingRunner::Call&) { writeFile("MYBBS.MSG", "qwk replies"); };
+    EXPECT_TRUE(unpackReplyPacket((root_ / "UPLOAD" / "MYBBS.REP").string(), "MYBBS", settings_, ReplyStoreHooks{},
+                                  runner_, ui_));
+    EXPECT_FALSE(fs::exists(root_ / "made-by-the-link"));
+    EXPECT_EQ(names(reply()), std::vector<std::string>{"MYBBS.MSG"});
+}
+
 }  // namespace
 }  // namespace quillon::packets
