@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frame/reader_commands.h"
 #include "platform/data_files.h"
 #include "platform/dos_files.h"
 
@@ -210,10 +211,10 @@ bool saveKeyBindings(const std::string& path, const std::vector<KeyBinding>& bin
 std::string findKeyboardFile() { return platform::findDataFile("READMSG.KBD"); }
 
 bool leavesMessageView(const std::vector<KeyBinding>& bindings) {
-    constexpr uint8_t kQuit = 16;
-    constexpr uint8_t kTitleScan = 28;
-    return std::any_of(bindings.begin(), bindings.end(),
-                       [](const KeyBinding& b) { return b.command == kQuit || b.command == kTitleScan; });
+    return std::any_of(bindings.begin(), bindings.end(), [](const KeyBinding& b) {
+        return b.command == static_cast<uint8_t>(ReaderCommand::Quit) ||
+               b.command == static_cast<uint8_t>(ReaderCommand::TitleScan);
+    });
 }
 
 ReaderBindings loadReaderBindings() {

@@ -28,10 +28,9 @@ const std::string_view kReaderOwnFileNames[] = {
 const size_t kReaderOwnFileNameCount = std::size(kReaderOwnFileNames);
 
 bool usablePacketIdentifier(std::string_view identifier) {
-    if (identifier.empty() || identifier.front() == '-') return false;
-    if (identifier == "." || identifier == "..") return false;
+    if (!platform::isPlainFileName(identifier) || identifier.front() == '-') return false;
     for (unsigned char c : identifier)
-        if (c < 32 || c == 127 || c == '/' || c == '\\' || c == ':') return false;
+        if (c < 32 || c == 127) return false;
     const std::string stem = platform::upperAscii(identifier) + ".";
     for (std::string_view own : kReaderOwnFileNames)
         if (platform::upperAscii(own).compare(0, stem.size(), stem) == 0) return false;
