@@ -29,6 +29,11 @@ public:
     std::string messageSubject(int n) override;
     std::string extractText(const std::string& directory) override;
     std::string statusAddressee(uint64_t k, int area, int n) override;
+    // The reply store (reply_store.cpp): closing writes the old reply index
+    // ".UPI" for doors of area-file version below 3 that do not read the
+    // store.
+    void openReplies() override;
+    void closeReplies() override;
 
     int headerWindowFirst() const { return header_first_; }
     int headerWindowLast() const { return header_last_; }
@@ -47,6 +52,7 @@ private:
     // to `records` records from `start`); nullptr when the file has none.
     const HeaderRecord* headerRecord(int n, bool single);
     void buildBulletinList();
+    void writeReplyIndex();
     bool info_only_ = false;
     platform::DosFile header_file_;
     int64_t header_file_size_ = 0;

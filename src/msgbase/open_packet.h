@@ -39,6 +39,9 @@ struct PacketSettings {
     // "Strip RE: from subjects" of the preferences in use; refreshed each
     // time preferences are selected for another area.
     bool strip_re = false;
+    // The Reply work path, where the reply store and the reply texts are
+    // (a host path ending in "/"; empty: no reply store).
+    std::string reply_work_dir;
     // Month abbreviations for date texts (the language file's).
     std::array<std::string, 12> months = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -95,6 +98,9 @@ public:
 
     // The one current message header.
     MessageHeader& currentHeader() { return header_; }
+    // The one reply in memory: the composer fills it before storing,
+    // loadReply fills it from the reply store.
+    ReplyView& replyView() { return reply_view_; }
 
     // Header-list mode: the reader screen holds the headers of the area it
     // shows; loadMessage (n) then copies record n - 1 of the list. The list
@@ -127,6 +133,7 @@ private:
     uint8_t archiver_type_ = 0;
     bool information_only_ = false;
     MessageHeader header_{};
+    ReplyView reply_view_{};
     const MessageHeader* header_list_ = nullptr;
     size_t header_list_count_ = 0;
     bool header_list_mode_ = false;
@@ -141,6 +148,7 @@ OpenPacket& theOpenPacket();
 // Shorthands for the operations every screen uses.
 inline MailPacket* openedPacket() { return theOpenPacket().packet(); }
 inline MessageHeader& currentHeader() { return theOpenPacket().currentHeader(); }
+inline ReplyView& replyView() { return theOpenPacket().replyView(); }
 inline int openPacket(const OpenRequest& request) { return theOpenPacket().open(request); }
 // A packet with no identifier of its own yet, archiver AUX, not
 // information-only.

@@ -120,6 +120,7 @@ void OpenPacket::end() {
     archiver_type_ = 0;
     information_only_ = false;
     header_ = MessageHeader{};
+    reply_view_ = ReplyView{};
     clearHeaderList();
 }
 
@@ -506,11 +507,10 @@ bool MailPacket::writeStatus(int n, uint16_t word) {
 
 bool MailPacket::flushStatus() { return status_.flush(); }
 
-// --- replies and offline configuration (the reply store fills these) -----------
+// --- replies (the store itself is reply_store.cpp) and offline configuration ---
 
 void MailPacket::openReplies() {}
 void MailPacket::closeReplies() {}
-bool MailPacket::loadReply(int) { return false; }
 void MailPacket::replyStored() {}
 
 void MailPacket::closeReplyText() {
@@ -518,10 +518,6 @@ void MailPacket::closeReplyText() {
     reply_text_open = false;
 }
 
-bool MailPacket::appendReply() { return false; }
-bool MailPacket::rewriteReply(int) { return false; }
-bool MailPacket::setReplyInactive(int, bool) { return false; }
-bool MailPacket::deleteReply(int) { return false; }
 void MailPacket::loadOfflineConfig() {}
 void MailPacket::saveOfflineConfig() {}
 

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "msgbase/bluewave_records.h"
+#include "msgbase/reply_records.h"
 #include "msgbase/status_file.h"
 #include "platform/dos_files.h"
 
@@ -291,12 +292,19 @@ public:
     LineTable lines;
     TextFacts facts;
 
-    // --- reply state (the reply store fills it) ---
+    // --- reply state (the reply store keeps it, reply_store.h) ---
     bool reply_text_open = false;
     bool reply_store_open = false;
-    std::array<uint8_t, 256> reply_store_header{};
+    UplHeader reply_store_header{};
     platform::DosFile reply_text_file;
     platform::DosFile reply_store_file;
+    // The store's file while it is open.
+    std::string reply_store_path;
+    // What opening the store found damaged and mended, for the user ("" when
+    // nothing).
+    std::string reply_store_damage;
+    // The record last read or written, beside the ReplyView.
+    ReplyRecord reply_record{};
     // The offline configuration changed since it was loaded.
     bool offline_config_changed = false;
 
@@ -315,6 +323,22 @@ public:
     uint64_t indexFileReads() const { return index_reads_; }
 
 protected:
+    // What every family's openReplies shares: opens the store at path, or
+    // creates it with a new header, and counts its replies. False (and the
+    // store closed, no replies) when it can be neither opened nor created.
+    bool openReplyStore(const std::string& path);
+    // Closes the store file and marks it closed; the count stays.
+    void closeReplyStore();
+    // Closes the store file and opens it again (the count follows the file).
+    void reopenReplyStore();
+    // Reads whole record n (1-based, within the count) into reply_record.
+    bool readReplyRecord(int n);
+    // Writes reply_record at offset; true when all of it was written.
+    bool writeReplyRecord(int64_t offset);
+    // The area record of a reply's area tag (copied), nullptr when the
+    // packet has no such area.
+    const AreaRecord* replyArea(const ReplyView& view);
+
     // Reads the 1230-byte area file header and sets header length, area
     // record length (raised to their minimums) and the number of areas.
     // False when the header cannot be read.
@@ -352,6 +376,7 @@ protected:
     uint32_t text_offset_ = 0;
     uint32_t text_length_ = 0;
     StatusFile status_;
+    AreaRecord reply_area_{};
 
 private:
     uint8_t family_;

@@ -5,6 +5,8 @@
 #include "frame/preferences.h"
 #include "msgbase/open_packet.h"
 #include "platform/console.h"
+#include "platform/dos_files.h"
+#include "platform/fixed_text.h"
 
 namespace quillon::reader {
 
@@ -14,6 +16,8 @@ msgbase::PacketSettings packetSettings() {
     s.screen_columns = platform::video().width;
     s.left_margin = cfg.left_margin;
     s.right_margin = cfg.right_margin;
+    s.reply_work_dir = platform::normalizePath(fieldText(cfg.reply_work_dir));
+    if (!s.reply_work_dir.empty() && s.reply_work_dir.back() != '/') s.reply_work_dir += '/';
     s.strip_re = frame::prefYes(frame::effectivePreferences().read_flags, frame::RF_STRIP_RE);
     if (!frame::monthAbbreviation(1).empty())
         for (int m = 1; m <= 12; ++m) s.months[m - 1] = frame::monthAbbreviation(m);
