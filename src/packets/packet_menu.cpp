@@ -1,6 +1,7 @@
 #include "packets/packet_menu.h"
 
 #include "compose/translation_tables.h"
+#include "frame/desktop.h"
 #include "frame/preferences.h"
 #include "packets/close_dialog.h"
 #include "packets/packet_info_window.h"
@@ -48,6 +49,14 @@ void drawMenuWindow(int title, int items) {
     ui::drawWindow(40, 4, 72, 5 + items, ui::colour(29), ui::colour(30), ui::lang(title));
 }
 
+// The desktop and the banner, as behind the main menu: the reply-only
+// screen's information window is shorter than the main menu, which would
+// otherwise show below it.
+void drawPacketBackdrop() {
+    frame::drawDesktop();
+    frame::drawBanner();
+}
+
 // The preferences of the packet, for no area, with their tables.
 void selectPacketPreferences() {
     reader::selectPacketPreferences();
@@ -91,6 +100,7 @@ void runPacketMenu() {
 
 void runReplyOnlyMenu() {
     constexpr int kItems = 5;
+    drawPacketBackdrop();
     drawPacketInformation();
     ui::Menu menu = buildMenu(kLangReplyOnlyMenuFirst, kItems);
     for (;;) {

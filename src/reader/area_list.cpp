@@ -85,6 +85,7 @@ void ReadingListScreen::drawWindow() {
     const int w = screenWidth();
     const int h = screenHeight();
     const uint8_t body = ui::colour(kSlotPickWindow);
+    drawListBackdrop();
     ui::drawWindow(3, 3, w - 2, h - 1, body, ui::colour(kSlotPickTitle), ui::lang(kLangAreaListTitle));
     ui::putString(5, 4, ui::lang(kLangReadingCaption), ui::colour(kSlotPickCaption));
     ui::putChar(3, 5, 0xC3, body);

@@ -8,6 +8,7 @@
 #include "msgbase/packet.h"
 #include "platform/fixed_text.h"
 #include "reader/packet_settings.h"
+#include "ui/colour_slots.h"
 #include "ui/screen.h"
 #include "ui/texts.h"
 
@@ -17,6 +18,8 @@ namespace {
 
 int g_write_area = 0;
 AreaInformationQuery g_hippo_query = nullptr;
+
+constexpr uint8_t kDesktopPatternChar = 0xB1;  // ▒
 
 int screenWidth() { return ui::screen().screen_width(); }
 int screenHeight() { return ui::screen().screen_height(); }
@@ -133,10 +136,15 @@ std::string areaTypeText(uint8_t family, uint16_t attributes, bool hippo_without
 void setHippoWithoutAreaInfoQuery(AreaInformationQuery query) { g_hippo_query = query; }
 bool hippoWithoutAreaInfo() { return g_hippo_query ? g_hippo_query() : false; }
 
+void drawListBackdrop() {
+    ui::fillRectWith(1, 2, screenWidth(), screenHeight(), kDesktopPatternChar, ui::colour(kSlotDesktopPattern));
+}
+
 void drawAreaPickWindow(const std::string& title) {
     const int w = screenWidth();
     const int h = screenHeight();
     const uint8_t body = ui::colour(kSlotPickWindow);
+    drawListBackdrop();
     ui::drawWindow(3, 3, w - 2, h - 1, body, ui::colour(kSlotPickTitle), title);
     ui::putString(5, 4, ui::lang(kLangPickCaptionLeft), ui::colour(kSlotPickCaption));
     ui::putString(tagColumn(), 4, ui::lang(kLangPickCaptionTag), ui::colour(kSlotPickCaption));
@@ -171,7 +179,10 @@ void drawAreaPickRow(int row, int area, AreaTags* tags) {
 AreaCursor cursorAtArea(int area) {
     AreaCursor c;
     const int count = areaCount();
-    cursorToTop(c, area >= 1 && area <= count ? area : 1, count);
+    if (count <= 0) return c;
+    const int pos = area >= 1 && area <= count ? area : 1;
+    c.first = std::clamp(pos - 1, 0, std::max(0, count - areaListRows()));
+    c.bar = pos - c.first;
     return c;
 }
 

@@ -93,8 +93,15 @@ void drawAreaPickRow(int row, int area, AreaTags* tags);
 // back where the bar stood. The chosen area number, or 0.
 int pickArea(AreaTags* tags, AreaCursor& cursor);
 
-// A cursor with `area` on the window's first row (area 1 when out of range).
+// A cursor on `area` (area 1 when out of range), the list scrolled so that
+// the area is as high in the window as the list allows without leaving
+// rows empty at its end: a list that fits the window is not scrolled.
 AreaCursor cursorAtArea(int area);
+
+// The desktop pattern on rows 2 to the last: drawn before a list window so
+// that nothing of the screen below (the packet menu's board lines, other
+// windows' frames) stays beside or under it.
+void drawListBackdrop();
 
 // The current area for writing: starts the pick list's cursor; the reader
 // screen sets it whenever it shows an area. 0 when none yet.

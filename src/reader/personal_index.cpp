@@ -96,9 +96,13 @@ void showNothingFound(const Gathering& g) {
                        ui::colour(kSlotDialogTitle));
         ui::putCentred(10, text, ui::colour(kSlotDialogStress));
     } else {
-        ui::drawWindow(w / 2 - 15, 8, w / 2 + 16, 12, ui::colour(kSlotQuestionBody),
-                       ui::colour(kSlotQuestionTitle));
-        ui::putCentred(10, ui::lang(kLangReplyMarkNone), ui::colour(kSlotProgressText));
+        // The box is widened when the text would touch its frame.
+        const std::string& text = ui::lang(kLangReplyMarkNone);
+        const int col = ui::centredColumn(static_cast<int>(text.size()));
+        const int x1 = std::min(w / 2 - 15, col - 2);
+        const int x2 = std::max(w / 2 + 16, col + static_cast<int>(text.size()) + 1);
+        ui::drawWindow(x1, 8, x2, 12, ui::colour(kSlotQuestionBody), ui::colour(kSlotQuestionTitle));
+        ui::putCentred(10, text, ui::colour(kSlotProgressText));
     }
     ui::pauseSeconds(2);
 }

@@ -114,7 +114,7 @@ struct Limit {
 const Limit kLimits[] = {
     {kLangMainMenuTitle, kLangMainMenuQuit, 68, "main menu window"},
     {kLangPacketListTitle, kLangPacketListTitle, 70, "packet list title"},
-    {kLangPacketListHeader, kLangPacketListHeader, 73, "packet list header, columns 5-77"},
+    {kLangPacketListHeader, kLangPacketListHeader, 72, "packet list header, columns 5-76: a blank before the frame"},
     {kLangPacketMenuTitle, kLangPacketMenuTitle, 29, "packet menu title"},
     {kLangPacketMenuRead, kLangPacketMenuClose, 29, "packet menu items, columns 42-70"},
     {kLangInfoTitle, kLangInfoTitle, 29, "packet information title"},

@@ -9,6 +9,7 @@
 
 #include "frame/config_record.h"
 #include "frame/frame_state.h"
+#include "frame/language_file.h"
 #include "frame/main_menu.h"
 #include "packets/open_request.h"
 #include "packets/packets_inf.h"
@@ -72,6 +73,21 @@ protected:
     PacketSelection chosen;
     std::vector<std::string> shots;
 };
+
+// The shipped header over the columns: "Reply" stands over the Yes/No
+// column and leaves a blank before the frame.
+TEST_F(PacketListTest, ShippedHeaderFitsInsideTheFrame) {
+    standardHome();
+    ASSERT_EQ(frame::loadLanguageFile((quillon::testing::dataBuildDir() / "LANGUAGE.DAT").string()),
+              frame::LanguageLoad::Loaded);
+    con().extended(scan::kAltJ).type("\x1b");
+    runPacketList("");
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(dumpLines(shots[0], 4, 6),
+              "  │ Name     Ext   Date                  Size    Msgs  Pers Read  Type Reply │\n"
+              "  ├──────────────────────────────────────────────────────────────────────────┤\n"
+              "  │ MYBBS    QWK   14 May 96  09:30     12345 │   120     7  45%  QWK   Yes  │\n");
+}
 
 TEST_F(PacketListTest, ColumnsAndDescriptionLine) {
     standardHome();

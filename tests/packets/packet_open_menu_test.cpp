@@ -21,6 +21,9 @@
 #include "reader/reader_hooks.h"
 #include "support/packet_life.h"
 #include "support/screen_fixture.h"
+#include "ui/colour_slots.h"
+#include "ui/screen.h"
+#include "ui/texts.h"
 
 namespace quillon::packets {
 namespace {
@@ -197,13 +200,13 @@ TEST_F(ReplyOnlyTest, ShowsFamilyRepliesAndUserAndLeaves) {
     runReplyOnly("MYBBS");
     const std::string shot = shotWith("Reply only");
     ASSERT_FALSE(shot.empty());
-    EXPECT_EQ(dumpLines(shot, 4, 10), R"(   ┌────── Packet information ─────┐   ┌────────── Reply only ─────────┐
-   │ Format      Blue Wave         │   │ Outbound mail                 │
-   │ Replies     0                 │   │ New message                   │
-   │ User        John Doe          │   │ Offline config                │
-   └───────────────────────────────┘   │ File requests                 │
-                                       │ Leave                         │
-                                       └───────────────────────────────┘
+    EXPECT_EQ(dumpLines(shot, 4, 10), R"(▒▒▒┌────── Packet information ─────┐▒▒▒┌────────── Reply only ─────────┐▒▒▒▒▒▒▒▒
+▒▒▒│ Format      Blue Wave         │▒▒▒│ Outbound mail                 │▒▒▒▒▒▒▒▒
+▒▒▒│ Replies     0                 │▒▒▒│ New message                   │▒▒▒▒▒▒▒▒
+▒▒▒│ User        John Doe          │▒▒▒│ Offline config                │▒▒▒▒▒▒▒▒
+▒▒▒└───────────────────────────────┘▒▒▒│ File requests                 │▒▒▒▒▒▒▒▒
+▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒│ Leave                         │▒▒▒▒▒▒▒▒
+▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒└───────────────────────────────┘▒▒▒▒▒▒▒▒
 )");
     EXPECT_EQ(dumpLines(shot, 24, 25), " BBS   : Test Board\n Sysop : Sam Sysop\n");
     EXPECT_FALSE(openPacketState().is_open);
@@ -211,6 +214,26 @@ TEST_F(ReplyOnlyTest, ShowsFamilyRepliesAndUserAndLeaves) {
     EXPECT_EQ(msgbase::openedPacket(), nullptr);
     // Nothing to send: no reply packet.
     EXPECT_FALSE(fs::exists(home.replies() / "MYBBS.NEW"));
+}
+
+// The main menu is taller than the reply-only information window: the
+// screen is the desktop again, with nothing of the menu left.
+TEST_F(ReplyOnlyTest, TheMainMenuDoesNotShowBelowTheInformationWindow) {
+    ui::fillRectWith(1, 2, 80, 25, 0xB1, ui::colour(kSlotDesktopPattern));
+    ui::drawWindow(7, 4, 28, 9, ui::colour(kSlotMainWindow), ui::colour(kSlotMainTitle), "Main menu");
+    ui::putString(9, 8, "Quit Quillon", ui::colour(kSlotMainText));
+    con().type("l");
+    runReplyOnly("MYBBS");
+    const std::string shot = shotWith("Reply only");
+    ASSERT_FALSE(shot.empty());
+    EXPECT_EQ(dumpLines(shot, 9, 13), R"(▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒│ Leave                         │▒▒▒▒▒▒▒▒
+▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒└───────────────────────────────┘▒▒▒▒▒▒▒▒
+▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒
+▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒
+▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒
+)");
+    EXPECT_EQ(shot.find("Quit Quillon"), std::string::npos);
+    EXPECT_EQ(shot.find("Main menu"), std::string::npos);
 }
 
 TEST_F(ReplyOnlyTest, ItemsAndTheReplyPacketBuiltOnLeaving) {

@@ -49,13 +49,13 @@ TEST_F(CrosspostTest, TaggedAreasShowASquareAndTheWindowItsTitle) {
     EXPECT_TRUE(crosspostAreas());
     // The shot before the last move: area 2 tagged, the bar on it.
     const std::string shot = rec.shots.back();
-    EXPECT_EQ(shotRows(shot, 3, 9), R"(  ┌──────────────────────── Crosspost; which area(s) ────────────────────────┐
-  │  Area Type  Description                                  Area tag        │
-  ├──────────────────────────────────────────────────────────────────────────┤
-  │     1 Local  Area 1                                      TAG1            │
-  │■    2 Local  Area 2                                      TAG2            │
-  │     3 Local  Area 3                                      TAG3            │
-  │                                                                          │
+    EXPECT_EQ(shotRows(shot, 3, 9), R"(▒▒┌──────────────────────── Crosspost; which area(s) ────────────────────────┐▒▒
+▒▒│  Area Type   Description                                 Area tag        │▒▒
+▒▒├──────────────────────────────────────────────────────────────────────────┤▒▒
+▒▒│     1 Local  Area 1                                      TAG1            │▒▒
+▒▒│■    2 Local  Area 2                                      TAG2            │▒▒
+▒▒│     3 Local  Area 3                                      TAG3            │▒▒
+▒▒│                                                                          │▒▒
 )");
     EXPECT_NE(shotRows(shot, 24, 24).find(" Space tags an area "), std::string::npos);
 }

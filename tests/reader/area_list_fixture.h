@@ -51,7 +51,7 @@ inline std::vector<std::string> areaListStrings() {
     s[96] = "Areas done: %i%%";
     s[97] = "Marked: %i";
     s[98] = "No reply marks";
-    s[99] = " Area Type  Description";
+    s[99] = " Area Type   Description";
     s[100] = "Area tag";
     s[22] = "Space tags an area";
     // The counts' captions end at column 76 on an 80-column screen.

@@ -43,15 +43,34 @@ TEST_F(ReadingListTest, ShowsEveryAreaWithItsCountsAndDimsAreasWithoutUnreadMail
     readingAreaList();
     EXPECT_EQ(screenRows(2, 25), before) << "the list restores the screen";
     ASSERT_FALSE(rec.shots.empty());
-    EXPECT_EQ(shotRows(rec.shots.back(), 3, 10), R"(  ┌────────────────────────────── Message areas ─────────────────────────────┐
-  │  Area Description                                     Msgs  Pers  Unread │
-  ├──────────────────────────────────────────────────────────────────────────┤
-  │     1 Local chat                                         2     1       2 │
-  │     2 Nothing here                                       ·     ·       · │
-  │     3 Everything read                                    1     ·       · │
-  │    10 Netmail                                            1     1       1 │
-  │                                                                          │
+    EXPECT_EQ(shotRows(rec.shots.back(), 3, 10), R"(▒▒┌────────────────────────────── Message areas ─────────────────────────────┐▒▒
+▒▒│  Area Description                                     Msgs  Pers  Unread │▒▒
+▒▒├──────────────────────────────────────────────────────────────────────────┤▒▒
+▒▒│     1 Local chat                                         2     1       2 │▒▒
+▒▒│     2 Nothing here                                       ·     ·       · │▒▒
+▒▒│     3 Everything read                                    1     ·       · │▒▒
+▒▒│    10 Netmail                                            1     1       1 │▒▒
+▒▒│                                                                          │▒▒
 )");
+}
+
+// Over the packet menu: its board lines on the two bottom rows do not stay
+// beside or under the list window.
+TEST_F(ReadingListTest, NothingOfTheScreenBelowStaysBesideTheWindow) {
+    b.area("1", "LOCAL", "Local chat").message("Ann", "All", "Hi", "a");
+    open();
+    setPersonalScanDone(true);
+    auto& rec = testing::resetRecordingScreen();
+    ui::setLanguageStrings(testing_support::areaListStrings());
+    ui::putString(2, 24, "BBS   : The Demo Board", 0x1E);
+    ui::putString(2, 25, "Sysop : Sam Sysop", 0x1E);
+    rec.type("\x1b");
+    readingAreaList();
+    ASSERT_FALSE(rec.shots.empty());
+    std::string rule, pattern;
+    for (int i = 0; i < 74; ++i) rule += "─";
+    for (int i = 0; i < 80; ++i) pattern += "▒";
+    EXPECT_EQ(shotRows(rec.shots.back(), 24, 25), "▒▒└" + rule + "┘▒▒\n" + pattern + "\n");
 }
 
 TEST_F(ReadingListTest, RowColoursBarAndDimAreas) {
@@ -192,7 +211,8 @@ TEST_F(ReadingListTest, TabScrollsTheAreaToTheFirstRow) {
     // Area 25 on row 6, the areas after it below, nothing after area 30.
     size_t pos = 0;
     for (int r = 1; r < 6; ++r) pos = shot.find('\n', pos) + 1;
-    EXPECT_EQ(shot.substr(pos, shot.find('\n', pos) - pos).find("Area 25"), 12u);
+    // (Column 11: after two pattern glyphs of three bytes and the frame.)
+    EXPECT_EQ(shot.substr(pos, shot.find('\n', pos) - pos).find("Area 25"), 16u);
     EXPECT_NE(shot.find("Area 30"), std::string::npos);
     EXPECT_EQ(shot.find("Area 24"), std::string::npos);
     EXPECT_EQ(bar, "5650") << "the bar on row 6 only; area 26 below it is dim";

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "area_list_fixture.h"
+#include "frame/language_file.h"
 #include "msgbase/bluewave_records.h"
 #include "ui/screen.h"
 
@@ -123,18 +124,59 @@ TEST_F(PickListTest, BlueWaveRowsShowNumberTypeTitleAndTagCut) {
     EXPECT_EQ(screenRows(2, 25), before);
     // The title starts at column 18 and is cut to 44 characters; the tag
     // starts at column 62 and is cut to 15.
-    EXPECT_EQ(shotRows(rec.shots.back(), 3, 13), R"(  ┌────────────────────────────── Message areas ─────────────────────────────┐
-  │  Area Type  Description                                  Area tag        │
-  ├──────────────────────────────────────────────────────────────────────────┤
-  │     1 Net    FidoNet netmail                             NETMAIL         │
-  │     2 E-Mail Internet e-mail                             EMAIL           │
-  │     3 Echo   An echo                                     ECHO            │
-  │     4 News   comp.lang.c                                 NEWS            │
-  │     5 Local  Local area                                  LOCAL           │
-  │ 12345 Local  A title far too long for the pick list windoA_VERY_LONG_ARE │
-  │                                                                          │
-  │                                                                          │
+    EXPECT_EQ(shotRows(rec.shots.back(), 3, 13), R"(▒▒┌────────────────────────────── Message areas ─────────────────────────────┐▒▒
+▒▒│  Area Type   Description                                 Area tag        │▒▒
+▒▒├──────────────────────────────────────────────────────────────────────────┤▒▒
+▒▒│     1 Net    FidoNet netmail                             NETMAIL         │▒▒
+▒▒│     2 E-Mail Internet e-mail                             EMAIL           │▒▒
+▒▒│     3 Echo   An echo                                     ECHO            │▒▒
+▒▒│     4 News   comp.lang.c                                 NEWS            │▒▒
+▒▒│     5 Local  Local area                                  LOCAL           │▒▒
+▒▒│ 12345 Local  A title far too long for the pick list windoA_VERY_LONG_ARE │▒▒
+▒▒│                                                                          │▒▒
+▒▒│                                                                          │▒▒
 )");
+}
+
+// Over the packet menu: its board lines on the two bottom rows do not stay
+// beside or under the list window.
+TEST_F(PickListTest, NothingOfTheScreenBelowStaysBesideTheWindow) {
+    kindsOfAreas();
+    open();
+    auto& rec = testing::resetRecordingScreen();
+    ui::setLanguageStrings(testing_support::areaListStrings());
+    ui::putString(2, 24, "BBS   : The Demo Board", 0x1E);
+    ui::putString(2, 25, "Sysop : Sam Sysop", 0x1E);
+    rec.type("\x1b");
+    newMessageInChosenArea(false);
+    ASSERT_FALSE(rec.shots.empty());
+    const std::string bottom = shotRows(rec.shots.back(), 23, 25);
+    EXPECT_EQ(bottom, "▒▒│" + std::string(74, ' ') + "│▒▒\n▒▒└" + [] {
+        std::string rule;
+        for (int i = 0; i < 74; ++i) rule += "─";
+        return rule;
+    }() + "┘▒▒\n" + [] {
+        std::string pattern;
+        for (int i = 0; i < 80; ++i) pattern += "▒";
+        return pattern;
+    }() + "\n");
+    EXPECT_EQ(screenRows(24, 24), " BBS   : The Demo Board\n") << "the screen comes back";
+}
+
+// The shipped caption: "Description" starts in the column of the titles.
+TEST_F(PickListTest, ShippedCaptionStandsOverItsColumns) {
+    kindsOfAreas();
+    open();
+    auto& rec = testing::resetRecordingScreen();
+    ASSERT_EQ(frame::loadLanguageFile((testing::dataBuildDir() / "LANGUAGE.DAT").string()),
+              frame::LanguageLoad::Loaded);
+    rec.type("\x1b");
+    pickAreaFrom(1, 0);
+    ASSERT_FALSE(rec.shots.empty());
+    EXPECT_EQ(shotRows(rec.shots.back(), 4, 6),
+              "▒▒│  Area Type   Description                                 Area tag        │▒▒\n"
+              "▒▒├──────────────────────────────────────────────────────────────────────────┤▒▒\n"
+              "▒▒│     1 Net    FidoNet netmail                             NETMAIL         │▒▒\n");
 }
 
 TEST_F(PickListTest, TypeColumnOfEveryFamily) {
@@ -237,17 +279,49 @@ TEST_F(PickListTest, PickAreaFromStartsAtTheCurrentAreaAndRefusesTheExcludedOne)
     }
 }
 
-TEST_F(PickListTest, TheCurrentAreaIsOnTheFirstRow) {
-    for (int a = 1; a <= 30; ++a)
-        b.area(std::to_string(a), "TAG" + std::to_string(a), "Area " + std::to_string(a), kPost);
-    open();
-    auto& rec = testing::resetRecordingScreen();
-    rec.type("\x1b");
-    pickAreaFrom(25, 0);
-    // Areas 25 to 30 on rows 6 to 11, the rest of the window empty.
-    EXPECT_NE(shotRows(rec.shots.back(), 6, 6).find("   25 Local  Area 25"), std::string::npos);
-    EXPECT_NE(shotRows(rec.shots.back(), 11, 11).find("   30 Local  Area 30"), std::string::npos);
-    EXPECT_EQ(shotRows(rec.shots.back(), 12, 12).find("Area"), std::string::npos);
+// The list opens on the current area, as high in the window as the list
+// allows: never scrolled when it fits, and never leaving rows empty at its
+// end when it does not.
+TEST_F(PickListTest, TheCurrentAreaIsShownAsHighAsTheListAllows) {
+    struct Case {
+        const char* name;
+        int areas;
+        int current;
+        int top_area;  // the area on row 6
+        int bar_row;
+    };
+    const Case cases[] = {
+        {"a list that fits: not scrolled", 3, 2, 1, 7},
+        {"a list that fits, its last area", 18, 18, 1, 23},
+        {"a long list: the current area on the first row", 30, 7, 7, 6},
+        {"near its end: no empty rows", 30, 25, 13, 18},
+        {"its last area", 30, 30, 13, 23},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        msgbase::closePacket();
+        b = testing::BlueWaveBuilder{"TESTBBS"};
+        for (int a = 1; a <= c.areas; ++a)
+            b.area(std::to_string(a), "TAG" + std::to_string(a), "Area " + std::to_string(a), kPost);
+        open();
+        auto& rec = testing::resetRecordingScreen();
+        ui::setLanguageStrings(testing_support::areaListStrings());
+        int bar_row = 0;
+        ui::setShellHandler([&] {
+            for (int r = 6; r <= 23; ++r)
+                if (testing::screenAttributes(r, 4, 4) == "4A") bar_row = r;
+        });
+        rec.extended(ui::scan::kAltJ).type("\x1b");
+        pickAreaFrom(c.current, 0);
+        ui::setShellHandler(nullptr);
+        const std::string top = "   " + std::to_string(c.top_area) + " Local  Area " + std::to_string(c.top_area) + " ";
+        EXPECT_NE(shotRows(rec.shots.back(), 6, 6).find(top), std::string::npos) << shotRows(rec.shots.back(), 6, 6);
+        EXPECT_EQ(bar_row, c.bar_row);
+        const int last_area = std::min(c.areas, c.top_area + 17);
+        EXPECT_NE(shotRows(rec.shots.back(), 6 + last_area - c.top_area, 6 + last_area - c.top_area)
+                      .find("Area " + std::to_string(last_area) + " "),
+                  std::string::npos);
+    }
 }
 
 TEST_F(PickListTest, NewMessageInChosenAreaFromTheReaderWritesOneMessage) {

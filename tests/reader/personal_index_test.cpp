@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "area_list_fixture.h"
+#include "frame/language_file.h"
 #include "ui/screen.h"
 
 namespace quillon::reader {
@@ -241,6 +242,38 @@ TEST_F(PersonalIndexTest, ReplyMarkListWithNothingMarkedShowsItsNotice) {
                         │                              │
                         └──────────────────────────────┘
 )");
+}
+
+// The shipped texts: the notice has a blank between it and each side of
+// its box (the box grows for it), and one message is not "messages".
+TEST_F(PersonalIndexTest, ShippedNoticeOfNoReplyMarksKeepsOffTheFrame) {
+    mixedPacket();
+    open();
+    auto& rec = testing::resetRecordingScreen();
+    ASSERT_EQ(frame::loadLanguageFile((testing::dataBuildDir() / "LANGUAGE.DAT").string()),
+              frame::LanguageLoad::Loaded);
+    rec.pause(5000);
+    replyMarkList();
+    EXPECT_EQ(shotRows(rec.shots.back(), 8, 12), R"(                       ┌───────────────────────────────┐
+                       │                               │
+                       │ No messages marked for reply! │
+                       │                               │
+                       └───────────────────────────────┘
+)");
+}
+
+TEST_F(PersonalIndexTest, ShippedResultBoxCountsOnePersonalMessage) {
+    b.area("1", "ONE", "One").message("Ann", "John Doe", "First", "a").message("Bob", "All", "Second", "b");
+    open();
+    auto& rec = testing::resetRecordingScreen();
+    ASSERT_EQ(frame::loadLanguageFile((testing::dataBuildDir() / "LANGUAGE.DAT").string()),
+              frame::LanguageLoad::Loaded);
+    rec.type("\x1b");
+    personalMailScan();
+    ASSERT_FALSE(rec.shots.empty());
+    const std::string rows = shotRows(rec.shots.back(), 8, 9);
+    EXPECT_NE(rows.find("Personal messages: 1"), std::string::npos) << rows;
+    EXPECT_EQ(rows.find("1 personal messages"), std::string::npos) << rows;
 }
 
 TEST_F(PersonalIndexTest, AnIndexThatCannotBeCreatedDoesNothing) {
