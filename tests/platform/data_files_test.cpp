@@ -41,5 +41,34 @@ TEST(DataFilesDefaults, InstalledDirectoryIsTheBuildsShareDirectory) {
     EXPECT_EQ(std::filesystem::path(dir).filename(), "quillon");
 }
 
+TEST(DataFilesDefaults, TheInstalledDirectoryLiesBesideTheRunningProgram) {
+    setInstalledDataDirectory("");
+    const std::string exe = executablePath();
+    ASSERT_FALSE(exe.empty());
+    EXPECT_TRUE(std::filesystem::exists(exe));
+    EXPECT_EQ(installedDataDirectory(), dataDirectoryBeside(exe, QUILLON_DATA_RELATIVE_DIR_FOR_TESTS));
+}
+
+TEST(DataFilesDefaults, DataDirectoryBesideAProgram) {
+    struct Case {
+        const char* exe;
+        const char* relative;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/opt/q/bin/quillon", "../share/quillon", "/opt/q/share/quillon"},
+        {"/opt/q/bin/quillon", "../share/quillon/", "/opt/q/share/quillon"},
+        {"/opt/q/bin/quillon", "data", "/opt/q/bin/data"},
+        {"/opt/q/bin/quillon", "./../../share/quillon", "/opt/share/quillon"},
+        {"/opt/q/bin/quillon", "/usr/share/quillon", "/usr/share/quillon"},
+        {"/quillon", "../share/quillon", "/share/quillon"},
+        {"", "../share/quillon", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.exe) + " + " + c.relative);
+        EXPECT_EQ(dataDirectoryBeside(c.exe, c.relative), c.expected);
+    }
+}
+
 }  // namespace
 }  // namespace quillon::platform

@@ -1,0 +1,3 @@
+#pragma once
+#include "platform/dos_files.h"
+#include "msgbase/packet.h"

@@ -1,0 +1,2 @@
+#include "msgbase/packet.h"
+#include "frame/config_record.h"
