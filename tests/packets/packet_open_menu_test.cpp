@@ -295,5 +295,28 @@ TEST_F(ReplyOnlyTest, UnknownOrUnusableHostFilesLeaveAtOnce) {
     EXPECT_FALSE(openPacketState().is_open);
 }
 
+TEST_F(ReplyOnlyTest, AFamilyNotBuiltYetSaysSo) {
+    struct Case {
+        uint8_t first_byte;
+        const char* text;
+    };
+    for (const Case& c : {Case{0, "QWK packets are not supported yet"}, Case{253, "OMEN packets are not supported yet"},
+                          Case{254, "Hippo packets are not supported yet"}}) {
+        SCOPED_TRACE(c.text);
+        std::string host(1230, '\0');
+        host[0] = static_cast<char>(c.first_byte);
+        writeFile(home.data() / "OTHER.INF", host);
+        rec_->shots.clear();
+        con().type("x");
+        runReplyOnly("OTHER");
+        EXPECT_TRUE(shown(c.text));
+        EXPECT_FALSE(shown("Could not do .. something .. out of memory?"));
+        EXPECT_FALSE(openPacketState().is_open);
+        EXPECT_EQ(msgbase::theOpenPacket().family(), 0);
+        EXPECT_EQ(con().keysLeft(), 0u);
+    }
+    EXPECT_FALSE(openPacketState().is_open);
+}
+
 }  // namespace
 }  // namespace quillon::packets
