@@ -4,7 +4,9 @@
 # directory and of the directories before it in this order only:
 #   platform ui frame msgbase compose reader packets installer app
 # and the message base includes nothing of the screen: msgbase/ takes only
-# platform/ and itself. Fails with the list of includes that break it.
+# platform/ and itself. A quoted include of anything outside src/ (test
+# support, tools) is a fault too. Fails with the list of includes that
+# break it.
 set(order platform ui frame msgbase compose reader packets installer app)
 
 file(GLOB_RECURSE files "${SOURCE_DIR}/src/*.h" "${SOURCE_DIR}/src/*.cpp")
@@ -28,7 +30,9 @@ foreach(file ${files})
     set(used "${CMAKE_MATCH_1}")
     list(FIND order "${used}" used_rank)
     if(used_rank EQUAL -1)
-      continue()  # not a directory of src/
+      # Test support, tools and the like never go into the program.
+      list(APPEND faults "${rel}: ${used} is no directory of src/: ${line}")
+      continue()
     endif()
     if(used_rank GREATER rank)
       list(APPEND faults "${rel}: ${dir} comes before ${used}: ${line}")

@@ -1,0 +1,2 @@
+#include "reader/view.h"
+#include "support/reader_fixture.h"
