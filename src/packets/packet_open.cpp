@@ -100,16 +100,12 @@ uint8_t detectFamily(const std::string& work_dir, const std::string& identifier)
     return 0;
 }
 
-std::string notBuiltText(uint8_t family) {
-    return familyDisplayName(family) + " packets are not supported yet";
-}
-
 void showOpenResultBox(int code, uint8_t family) {
     ui::MessageBox box;
     switch (code) {
         case msgbase::OPEN_NOT_BUILT:
             box.title = "Unsupported mail packet";
-            box.lines = {notBuiltText(family)};
+            box.lines = {familyDisplayName(family) + " packets are not supported yet"};
             break;
         case msgbase::OPEN_FILE_ERROR:
             box.title = "Corrupted mail packet";

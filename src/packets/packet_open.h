@@ -96,10 +96,6 @@ uint8_t detectFamily(const std::string& work_dir, const std::string& identifier)
 // codes.
 void showOpenResultBox(int code, uint8_t family);
 
-// "QWK packets are not supported yet" for a family whose object cannot be
-// made yet.
-std::string notBuiltText(uint8_t family);
-
 // Opening steps up to the packet menu, for the packet the selection
 // names. True when the packet is open. On false nothing is open and the
 // user has been told why (or chose to give up).
