@@ -8,6 +8,7 @@
 #include "frame/config_record.h"
 #include "frame/preferences.h"
 #include "msgbase/open_packet.h"
+#include "msgbase/reply_store.h"
 #include "platform/console.h"
 #include "platform/fixed_text.h"
 
@@ -490,8 +491,8 @@ public:
         packet.lines.count = 0;
         reply_packet_ = nullptr;
         reply_source_.attach(nullptr);
-        if (replyTextPath().empty() ||
-            !packet.reply_text_file.open(replyTextPath(), platform::OpenMode::Read))
+        const std::string path = msgbase::replyTextPath();
+        if (path.empty() || !packet.reply_text_file.open(path, platform::OpenMode::Read))
             return false;
         packet.reply_text_open = true;
         reply_packet_ = &packet;
@@ -510,11 +511,6 @@ private:
     msgbase::MailPacket* reply_packet_ = nullptr;
     ReplyFileSource reply_source_;
 };
-
-std::string& replyPathStore() {
-    static std::string path;
-    return path;
-}
 
 }  // namespace
 
@@ -625,8 +621,5 @@ msgbase::TextFormatter& textRenderer() {
 }
 
 void installTextRenderer() { msgbase::theOpenPacket().setTextFormatter(&textRenderer()); }
-
-void setReplyTextPath(const std::string& path) { replyPathStore() = path; }
-const std::string& replyTextPath() { return replyPathStore(); }
 
 }  // namespace quillon::reader

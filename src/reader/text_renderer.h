@@ -116,9 +116,4 @@ msgbase::TextFormatter& textRenderer();
 // Plugs textRenderer() into the open packet's owner (idempotent).
 void installTextRenderer();
 
-// The text file of the reply that formatReplyText is to show (the reply
-// store sets it when it loads a reply: its file in the Reply work path).
-void setReplyTextPath(const std::string& path);
-const std::string& replyTextPath();
-
 }  // namespace quillon::reader

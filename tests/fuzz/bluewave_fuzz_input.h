@@ -25,6 +25,8 @@
 #include "msgbase/open_packet.h"
 #include "msgbase/packet.h"
 #include "platform/console.h"
+#include "platform/dos_files.h"
+#include "platform/fixed_text.h"
 #include "reader/packet_settings.h"
 #include "reader/text_renderer.h"
 
@@ -144,13 +146,19 @@ inline FuzzRun exercisePacket(const std::string& base) {
         }
     }
     (void)p.findAreaByTag("LOCAL");
-    reader::setReplyTextPath(base + "DAT");
+    // The text file once more as a reply's text in a Reply work path.
+    const std::string reply_dir = base.substr(0, base.find_last_of('/') + 1);
+    const std::string reply_text = reply_dir + "00001.MSG";
+    platform::copyFile(base + "DAT", reply_text);
+    msgbase::theOpenPacket().settings().reply_work_dir = reply_dir;
+    setFieldText(msgbase::replyView().text_file, "00001.MSG");
     if (p.formatReplyText()) {
         if (p.lines.count > reader::kMaxDisplayLines) run.invariant_broken = true;
         for (int i = 1; i <= p.lines.count; ++i) check(p.replyTextLine(i));
         p.closeReplyText();
     }
-    reader::setReplyTextPath("");
+    msgbase::theOpenPacket().settings().reply_work_dir.clear();
+    platform::deleteFile(reply_text);
     msgbase::closePacket();
     return run;
 }

@@ -10,6 +10,7 @@
 #include "frame/preferences.h"
 #include "msgbase/open_packet.h"
 #include "msgbase/packet.h"
+#include "msgbase/reply_store.h"
 #include "platform/console.h"
 #include "platform/fixed_text.h"
 #include "reader/text_renderer.h"
@@ -39,7 +40,8 @@ protected:
         frame::config() = saved_config_;
         frame::effectivePreferences() = saved_prefs_;
         renderOptions() = RenderOptions{};
-        setReplyTextPath("");
+        msgbase::theOpenPacket().end();
+        msgbase::theOpenPacket().settings().reply_work_dir.clear();
     }
     msgbase::MailPacket& open(const BlueWaveBuilder& b) {
         std::string base = b.write(dir_.path());
@@ -152,7 +154,10 @@ TEST_F(RendererPacketTest, ReplyText) {
     msgbase::MailPacket& p = open(b);
     TempDir replies;
     testing::writeFile(replies / "REPLY1.TXT", "Reply line one\r\njoined?\r\n" + std::string(85, 'r') + "\r\n");
-    setReplyTextPath((replies / "REPLY1.TXT").string());
+    // The reply's text file as loadReply leaves it: a name in the Reply
+    // work path.
+    msgbase::theOpenPacket().settings().reply_work_dir = replies.path().string() + "/";
+    setFieldText(msgbase::replyView().text_file, "REPLY1.TXT");
     setReformatMode(1);
     ASSERT_TRUE(p.formatReplyText());
     EXPECT_TRUE(p.reply_text_open);
@@ -162,10 +167,40 @@ TEST_F(RendererPacketTest, ReplyText) {
     p.closeReplyText();
     EXPECT_EQ(p.replyTextLine(1), "");
 
-    setReplyTextPath((replies / "MISSING.TXT").string());
+    setFieldText(msgbase::replyView().text_file, "MISSING.TXT");
+    EXPECT_FALSE(p.formatReplyText());
+    // A name that leaves the Reply work path is not opened.
+    setFieldText(msgbase::replyView().text_file, "../" + replies.path().filename().string() + "/REPLY1.TXT");
     EXPECT_FALSE(p.formatReplyText());
     EXPECT_FALSE(p.reply_text_open);
     EXPECT_EQ(p.lines.count, 0);
+}
+
+// The reply loadReply brings from the store is the one formatReplyText
+// shows.
+TEST_F(RendererPacketTest, ReplyTextOfTheLoadedReply) {
+    BlueWaveBuilder b;
+    b.area("1", "LOCAL", "Local").message("Ann", "All", "One", "x\r");
+    TempDir replies;
+    msgbase::theOpenPacket().settings().reply_work_dir = replies.path().string() + "/";
+    msgbase::MailPacket& p = open(b);
+    p.openReplies();
+    ASSERT_TRUE(p.reply_store_open);
+    for (const char* name : {"00001.MSG", "00002.MSG"}) {
+        setFieldText(msgbase::replyView().text_file, name);
+        setFieldText(msgbase::replyView().area_tag, "LOCAL");
+        ASSERT_TRUE(p.appendReply());
+        testing::writeFile(replies / name, std::string("Text of ") + name + "\r\n");
+    }
+    ASSERT_TRUE(p.loadReply(2));
+    ASSERT_TRUE(p.formatReplyText());
+    ASSERT_EQ(p.lines.count, 1);
+    EXPECT_EQ(p.replyTextLine(1), "Text of 00002.MSG");
+    ASSERT_TRUE(p.loadReply(1));
+    ASSERT_TRUE(p.formatReplyText());
+    EXPECT_EQ(p.replyTextLine(1), "Text of 00001.MSG");
+    p.closeReplyText();
+    p.closeReplies();
 }
 
 }  // namespace
