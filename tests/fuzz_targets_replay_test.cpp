@@ -24,6 +24,7 @@
 #include "fuzz/fuzz_packets_inf.cpp"
 #include "fuzz/fuzz_personal_index.cpp"
 #include "fuzz/fuzz_preferences.cpp"
+#include "fuzz/fuzz_reply_store.cpp"
 #include "fuzz/fuzz_restart.cpp"
 #include "fuzz/fuzz_signature.cpp"
 #include "fuzz/fuzz_tables.cpp"
@@ -68,6 +69,7 @@ const std::map<std::string, Target>& targets() {
         {"fuzz_packets_inf", {packets_inf::runOne, true}},
         {"fuzz_unpacked_index", {unpacked_index::runOne, true}},
         {"fuzz_restart", {restart_file::runOne, true}},
+        {"fuzz_reply_store", {reply_store::runOne, true}},
         {"fuzz_crosspost_tags", {crosspost_tags::runOne, true}},
         {"fuzz_personal_index", {personal_index::runOne, true}},
         {"fuzz_key_decoder", {key_decoder::runOne, true}},
