@@ -24,6 +24,7 @@
 #include "fuzz/fuzz_packets_inf.cpp"
 #include "fuzz/fuzz_personal_index.cpp"
 #include "fuzz/fuzz_preferences.cpp"
+#include "fuzz/fuzz_quoting.cpp"
 #include "fuzz/fuzz_reply_store.cpp"
 #include "fuzz/fuzz_restart.cpp"
 #include "fuzz/fuzz_signature.cpp"
@@ -72,6 +73,7 @@ const std::map<std::string, Target>& targets() {
         {"fuzz_reply_store", {reply_store::runOne, true}},
         {"fuzz_crosspost_tags", {crosspost_tags::runOne, true}},
         {"fuzz_personal_index", {personal_index::runOne, true}},
+        {"fuzz_quoting", {quoting::runOne, true}},
         {"fuzz_key_decoder", {key_decoder::runOne, true}},
         {"fuzz_ansi", {[](const uint8_t* d, size_t n) { fuzzAnsiViewerOne(d, n); }, false}},
         {"fuzz_text_renderer", {[](const uint8_t* d, size_t n) { fuzzTextRendererOne(d, n); }, false}},
