@@ -57,7 +57,7 @@ TEST(Install, EverythingUnderAFreshPrefixAndTheProgramFindsItsDataThere) {
 
     // The program and its data; no developer tool.
     EXPECT_TRUE(present.count("bin/quillon"));
-    for (const char* data : {"LANGUAGE.DAT", "COLORS.CFG", "readmsg.kbd", "TABLES.DAT"})
+    for (const char* data : {"LANGUAGE.DAT", "COLORS.CFG", "readmsg.kbd", "TABLES.DAT", "DEFAULT.TAG"})
         EXPECT_TRUE(present.count(std::string("share/quillon/") + data)) << data;
     for (const std::string& path : present) {
         EXPECT_TRUE(path == "bin/quillon" || path.rfind("share/quillon/", 0) == 0) << path;
