@@ -38,7 +38,10 @@ void dosShell() {
     // The terminal leaves the reader's screen for its normal one while the
     // interpreter runs; the line telling how to come back goes there too.
     platform::console().present(platform::video());
+    // The interpreter starts on a cleared screen with that line at its top,
+    // the second time too, not below the output of an earlier one.
     platform::console().suspend();
+    platform::console().clearSuspendedScreen();
     platform::console().writeStdout(platform::cp437ToUtf8(lang(kLangCommandTopLine)) + "\n");
     const std::string directory = platform::currentDirectory();
     platform::runShell();

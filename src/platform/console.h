@@ -71,6 +71,10 @@ public:
     // resume() makes the next present() repaint everything.
     virtual void suspend() = 0;
     virtual void resume() = 0;
+    // While suspended: clears the terminal's normal screen, so that what
+    // runs next (the command interpreter) starts on an empty one instead of
+    // below what earlier programs left there.
+    virtual void clearSuspendedScreen() {}
     // Puts the terminal back for good (normal exit, fatal exit, signals).
     virtual void shutdown() = 0;
 

@@ -49,6 +49,10 @@ public:
     const std::string& windowTitle() const { return title_; }
     int presentCount() const { return presents_; }
     int suspendCount() const { return suspends_; }
+    // How often the normal screen was cleared, and how much standard output
+    // had been written at the last clear.
+    int clearCount() const { return clears_; }
+    size_t stdoutAtLastClear() const { return stdout_at_clear_; }
 
     // --- Console ----------------------------------------------------------
     void present(const VideoMemory& video) override;
@@ -59,6 +63,10 @@ public:
     LocalTime now() override;
     int64_t monotonicMs() override { return clock_ms_; }
     void suspend() override { ++suspends_; }
+    void clearSuspendedScreen() override {
+        ++clears_;
+        stdout_at_clear_ = stdout_.size();
+    }
     void resume() override {}
     void shutdown() override {}
     void setWindowTitle(const std::string& title) override { title_ = title; }
@@ -81,6 +89,8 @@ private:
     std::string title_;
     int presents_ = 0;
     int suspends_ = 0;
+    int clears_ = 0;
+    size_t stdout_at_clear_ = 0;
 };
 
 // Installs a fresh HeadlessConsole as the program console, resets the

@@ -335,8 +335,9 @@ void TerminalConsole::placeCursor(const VideoMemory& v) {
                    v.cursor_col <= term_cols_ && v.cursor_row <= term_rows_;
     int mode = 0;
     if (visible) {
-        int lines = v.cursor_end - v.cursor_start + 1;
-        mode = (v.cursor_start <= v.cursor_end && lines <= 4) ? 1 : 2;
+        // A one-line shape is the normal cursor, a taller one (the line
+        // editor's insert mode, a block) the very visible one.
+        mode = v.cursor_start == v.cursor_end ? 1 : 2;
         wmove(stdscr, v.cursor_row - 1, v.cursor_col - 1);
     }
     if (mode != curses_->cursor_mode) {
@@ -477,6 +478,13 @@ void TerminalConsole::suspend() {
         text.swap(pending_stdout_);
         writeStdout(text);
     }
+}
+
+void TerminalConsole::clearSuspendedScreen() {
+    if (!active_ || !suspended_) return;
+    std::string clear;
+    appendCap(clear, "clear");
+    writeRaw(clear.empty() ? std::string("\033[H\033[2J") : clear);
 }
 
 void TerminalConsole::resume() {

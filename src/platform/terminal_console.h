@@ -55,6 +55,7 @@ public:
     int64_t monotonicMs() override;
     void suspend() override;
     void resume() override;
+    void clearSuspendedScreen() override;
     void shutdown() override;
     void setWindowTitle(const std::string& title) override;
     void writeStdout(const std::string& text) override;

@@ -250,17 +250,41 @@ TEST_F(TerminalConsoleTest, CursorShapes) {
     v.cursor_start = 0x20;
     console_->present(v);
     EXPECT_NE(pty_->take().find("\033[?25l"), std::string::npos);  // hidden
-    v.cursor_start = 13;
+    v.cursor_start = 14;
     v.cursor_end = 14;
     console_->present(v);
     std::string normal = pty_->take();
     EXPECT_NE(normal.find("\033[?25h"), std::string::npos) << normal;
     EXPECT_NE(normal.find("\033[5;10H"), std::string::npos) << normal;
+    EXPECT_EQ(normal.find("\033[?12;25h"), std::string::npos) << normal;
     v.cursor_start = 0;
     v.cursor_end = 15;
     console_->present(v);
     std::string tall = pty_->take();
     EXPECT_NE(tall.find("\033[?12;25h"), std::string::npos) << tall;  // very visible
+}
+
+// The line editor's two shapes: insert mode two scan lines, overwrite mode
+// one. They must not look the same on the terminal.
+TEST_F(TerminalConsoleTest, InsertAndOverwriteCursorsDiffer) {
+    open();
+    VideoMemory v;
+    v.resize(80, 25);
+    v.cursor_col = 3;
+    v.cursor_row = 2;
+    v.cursor_start = 13;  // insert: char_height - 3 .. char_height - 2
+    v.cursor_end = 14;
+    console_->present(v);
+    const std::string insert = pty_->take();
+    EXPECT_NE(insert.find("\033[?12;25h"), std::string::npos) << insert;  // very visible
+    v.cursor_start = 14;  // overwrite: char_height - 2 alone
+    console_->present(v);
+    const std::string overwrite = pty_->take();
+    EXPECT_NE(overwrite.find("\033[?12l"), std::string::npos) << overwrite;  // back to normal
+    EXPECT_EQ(overwrite.find("\033[?12;25h"), std::string::npos) << overwrite;
+    v.cursor_start = 13;
+    console_->present(v);
+    EXPECT_NE(pty_->take().find("\033[?12;25h"), std::string::npos);
 }
 
 TEST_F(TerminalConsoleTest, WindowTitleWithTheTitleStack) {
