@@ -137,7 +137,8 @@ void setHippoWithoutAreaInfoQuery(AreaInformationQuery query) { g_hippo_query = 
 bool hippoWithoutAreaInfo() { return g_hippo_query ? g_hippo_query() : false; }
 
 void drawListBackdrop() {
-    ui::fillRectWith(1, 2, screenWidth(), screenHeight(), kDesktopPatternChar, ui::colour(kSlotDesktopPattern));
+    ui::fillRectWith(1, 2, screenWidth(), screenHeight(), kDesktopPatternChar,
+                     ui::colour(kSlotDesktopPattern));
 }
 
 void drawAreaPickWindow(const std::string& title) {
