@@ -61,6 +61,9 @@ struct OpenPacketState {
 };
 
 OpenPacketState& openPacketState();
+// Opens the open packet's reply store unless it is open, and tells the
+// user what the store was found to need mending.
+void openReplyStore(OpenPacketState& st);
 // Back to no packet: every field cleared, the restart file closed (left
 // on disk).
 void resetOpenPacketState();

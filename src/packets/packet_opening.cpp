@@ -217,12 +217,6 @@ void settleReplyPacketWhenOpening(OpenPacketState& st) {
     }
 }
 
-void openReplyStore(OpenPacketState& st) {
-    if (st.replies_open) return;
-    msgbase::openedPacket()->openReplies();
-    st.replies_open = true;
-}
-
 // The host information file (the importers of the other families wrote
 // theirs already).
 void saveHostInformationFile(const Opening& o) {
@@ -274,6 +268,14 @@ bool beginPacket(const PacketSelection& sel) {
     return true;
 }
 
+void openReplyStore(OpenPacketState& st) {
+    MailPacket* p = msgbase::openedPacket();
+    if (!p || st.replies_open) return;
+    p->openReplies();
+    st.replies_open = true;
+    if (!p->reply_store_damage.empty()) openingUi().notice("Reply store", {p->reply_store_damage});
+}
+
 // --- the old reply packet ---------------------------------------------------------
 
 void settleOldReplyPacket(bool when_opening) {
@@ -287,12 +289,7 @@ void settleOldReplyPacket(bool when_opening) {
             st.replies_open = false;
         };
         hooks.mark_settled = [&st] { st.settled = true; };
-        hooks.open_replies = [&st](const std::string&) {
-            if (MailPacket* p = msgbase::openedPacket()) {
-                p->openReplies();
-                st.replies_open = true;
-            }
-        };
+        hooks.open_replies = [&st](const std::string&) { openReplyStore(st); };
         // Not loaded (no usable Reply work path): it stays unsettled.
         if (unpackReplyPacket(st.reply_packet_path, msgbase::theOpenPacket().identifier(), archiverSettings(), hooks,
                               openingRunner(), openingUi()))

@@ -121,11 +121,8 @@ void runReplyOnly(const std::string& selected) {
         st.settled = false;
         settleOldReplyPacket(true);
     }
+    openReplyStore(st);
     msgbase::MailPacket* p = msgbase::openedPacket();
-    if (!st.replies_open) {
-        p->openReplies();
-        st.replies_open = true;
-    }
 
     {
         ui::ScreenGuard guard;
