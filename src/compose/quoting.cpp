@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/fixed_text.h"
+
 namespace quillon::compose {
 
 namespace {
@@ -212,6 +214,13 @@ void Quoter::quoteUnquotedLine(std::string_view line) {
         pending_plain_.clear();
     }
     writeLine(std::move(out));
+}
+
+std::string quoteHeaderText(const frame::PreferenceRecord& prefs, bool answeredIsPersonal,
+                            const MacroSources& sources) {
+    if (!frame::prefYes(prefs.entry_flags, frame::EN_QUOTE_HEADER)) return "";
+    if (frame::prefYes(prefs.entry_flags, frame::EN_HEADER_ONLY_NOT_TO_YOU) && answeredIsPersonal) return "";
+    return expandMacros(fieldText(prefs.quote_header), sources);
 }
 
 std::vector<std::string> quoteMessage(const std::vector<std::string>& source, std::string_view author,

@@ -27,6 +27,9 @@
 #include <string_view>
 #include <vector>
 
+#include "compose/macros.h"
+#include "frame/preferences.h"
+
 namespace quillon::compose {
 
 // "Quote style": 0 initials kept in front of old prefixes, 1 " > ", 2
@@ -97,6 +100,13 @@ private:
     std::string pending_quoted_;
     std::vector<std::string> lines_;
 };
+
+// The text put above a quote: the "Quote header" preference with its
+// macros expanded, when "Insert quote header" is on and, with "Only when
+// orig not to you" on, the answered message was not to the user (the
+// personal status bit); "" otherwise. It ends its own lines (@CR@).
+std::string quoteHeaderText(const frame::PreferenceRecord& prefs, bool answeredIsPersonal,
+                            const MacroSources& sources);
 
 // A whole quoting run over the display lines of a message: the prefix
 // from the author, every line prepared and quoted, the flush. The empty

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "compose/macros.h"
 #include "frame/config_record.h"
 #include "msgbase/open_packet.h"
 #include "msgbase/packet.h"
@@ -70,15 +71,7 @@ ui::HookSlots openingSeamSlots() { return {{"runner", g_runner != nullptr}, {"ui
 
 void resetOpenPacketState() { clearOpenPacketState(openPacketState()); }
 
-std::string formatName() {
-    switch (msgbase::theOpenPacket().family()) {
-        case msgbase::FAMILY_BLUEWAVE: return "BW";
-        case msgbase::FAMILY_HIPPO: return "Hippo";
-        case msgbase::FAMILY_OMEN: return "OMEN";
-        case msgbase::FAMILY_QWK: return "QWK";
-        default: return "";
-    }
-}
+std::string formatName() { return compose::familyMacroName(msgbase::theOpenPacket().family()); }
 
 ArchiverType openArchiver() { return archiverTypeFromByte(msgbase::theOpenPacket().archiverType()); }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "compose/macros.h"
 #include "frame/config_record.h"
 #include "frame/preferences.h"
 #include "msgbase/open_packet.h"
@@ -260,6 +261,7 @@ bool beginPacket(const PacketSelection& sel) {
     std::string base;
     if (!chooseFamilySettings(st, o, base)) return giveUp(st, msgbase::OPEN_FILE_ERROR, o.family);
     if (!openPacketObject(st, o, base)) return false;
+    compose::setPacketWindowTitle();
     settleReplyPacketWhenOpening(st);
     openReplyStore(st);
     saveHostInformationFile(o);

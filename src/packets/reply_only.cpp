@@ -1,5 +1,6 @@
 #include "packets/reply_only.h"
 
+#include "compose/macros.h"
 #include "frame/config_record.h"
 #include "frame/preferences.h"
 #include "msgbase/open_packet.h"
@@ -100,6 +101,7 @@ void runReplyOnly(const std::string& selected) {
         return;
     }
     st.is_open = true;
+    compose::setPacketWindowTitle();
     if (family == msgbase::FAMILY_OMEN) owner.setIdentifier("RETURN" + st.omen_board);
     const std::string& identifier = owner.identifier();
 

@@ -266,4 +266,6 @@ std::string shellProgram() {
 
 int runShell() { return runProgramArgs(shellProgram(), {}); }
 
+int processId() { return static_cast<int>(::getpid()); }
+
 }  // namespace quillon::platform

@@ -54,4 +54,7 @@ std::string shellProgram();
 // Runs the command interpreter interactively; its exit status or -1.
 int runShell();
 
+// This process's identification number.
+int processId();
+
 }  // namespace quillon::platform

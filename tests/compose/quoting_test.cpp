@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "frame/preferences.h"
+#include "platform/fixed_text.h"
+
 namespace quillon::compose {
 namespace {
 
@@ -301,6 +304,36 @@ TEST(QuotingTest, CarriedStateAndANewRun) {
     EXPECT_EQ(q.oldPrefix(), "");
     q.flushQuote();
     EXPECT_EQ(q.lines(), (Lines{" JS> " + std::string(69, 'a'), " JS> bbbbb", " AB>> " + words(0, 14)}));
+}
+
+TEST(QuotingTest, QuoteHeader) {
+    MacroSources src;
+    src.message = {"John Smith", "Ann Other", "Hi", "01 Jan 24  12:00"};
+    frame::PreferenceRecord prefs;
+    frame::setBuiltinPreferences(prefs);
+    struct Case {
+        uint8_t entry_flags;
+        bool personal;
+        std::string header;
+    };
+    const std::string standard = " * Original msg was to Ann Other\r\n\r\n";
+    const Case cases[] = {
+        // Built in: a header, but not above a message to the user.
+        {prefs.entry_flags, false, standard},
+        {prefs.entry_flags, true, ""},
+        {frame::EN_QUOTE_HEADER, true, standard},
+        {frame::EN_QUOTE_HEADER, false, standard},
+        {frame::EN_HEADER_ONLY_NOT_TO_YOU, false, ""},
+        {0, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.entry_flags) + (c.personal ? " personal" : ""));
+        prefs.entry_flags = c.entry_flags;
+        EXPECT_EQ(quoteHeaderText(prefs, c.personal, src), c.header);
+    }
+    prefs.entry_flags = frame::EN_QUOTE_HEADER;
+    setFieldText(prefs.quote_header, "@FFROM@ wrote to @LTO@:@CR@");
+    EXPECT_EQ(quoteHeaderText(prefs, false, src), "John wrote to Other:\r\n");
 }
 
 // Text laid out as the renderer does at 79 columns comes out as a greedy

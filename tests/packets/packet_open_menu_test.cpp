@@ -216,6 +216,14 @@ TEST_F(ReplyOnlyTest, ShowsFamilyRepliesAndUserAndLeaves) {
     EXPECT_FALSE(fs::exists(home.replies() / "MYBBS.NEW"));
 }
 
+// Reply-only mode opens the packet too: the window title names its board.
+TEST_F(ReplyOnlyTest, SetsTheWindowTitle) {
+    con().setWindowTitle("Quillon/DOS");
+    con().type("l");
+    runReplyOnly("MYBBS");
+    EXPECT_EQ(con().windowTitle(), "Quillon/D - Test Board");
+}
+
 // The main menu is taller than the reply-only information window: the
 // screen is the desktop again, with nothing of the menu left.
 TEST_F(ReplyOnlyTest, TheMainMenuDoesNotShowBelowTheInformationWindow) {
