@@ -225,7 +225,11 @@ bool MailPacket::openReplyStore(const std::string& path) {
     platform::DosFile& f = reply_store_file;
     if (f.open(path, platform::OpenMode::ReadWrite)) {
         const int64_t size = f.size();
-        if (size >= kHeaderSize && f.seek(0) && f.read(&reply_store_header, sizeof reply_store_header) == kHeaderSize) {
+        if (size >= kHeaderSize) {
+            if (!f.seek(0) || f.read(&reply_store_header, sizeof reply_store_header) != kHeaderSize) {
+                f.close();  // unreadable: left as it is
+                return false;
+            }
             int64_t records = (size - kHeaderSize) / kRecordSize;
             if ((size - kHeaderSize) % kRecordSize != 0)
                 reply_store_damage = "The reply store ends in a partial record; it is left out.";

@@ -627,5 +627,33 @@ TEST_F(ReplyStoreTest, FullDiskLeavesNoHalfRecordAndTheReplyUncounted) {
     }
 }
 
+TEST_F(ReplyStoreTest, FullDiskWhileDeletingOrWritingTheIndexChangesNothing) {
+    b.header.version = 2;
+    writeStore({record("Ann", "One", "00001.MSG"), record("Bob", "Two", "00002.MSG")});
+    writeFile(replies / "00001.MSG", "text\r\n");
+    const std::string before = readFile(upl());
+    const testing::ChildOutcome out = testing::runInChild([&](platform::HeadlessConsole&, testing::ChildReport& r) {
+        MailPacket& p = open();
+        // No room for any new byte.
+        r.flag("limited", testing::limitFileSize(0));
+        r.flag("deleted", p.deleteReply(1));
+        r.set("count", std::to_string(p.info.reply_count));
+        p.closeReplies();
+        r.flag("closed", !p.reply_store_open);
+        testing::unlimitFileSize();
+        return 0;
+    });
+    ASSERT_TRUE(out.exited) << out.fact("exception");
+    EXPECT_EQ(out.fact("limited"), "yes");
+    EXPECT_EQ(out.fact("deleted"), "no");
+    EXPECT_EQ(out.fact("count"), "2");
+    EXPECT_EQ(out.fact("closed"), "yes");
+    EXPECT_EQ(readFile(upl()), before);
+    EXPECT_TRUE(fs::exists(replies / "00001.MSG"));
+    EXPECT_FALSE(fs::exists(upi()));
+    EXPECT_FALSE(fs::exists(replies / "TESTBBS.UP$"));
+    EXPECT_FALSE(fs::exists(replies / "TESTBBS.UI$"));
+}
+
 }  // namespace
 }  // namespace quillon::msgbase
