@@ -1,5 +1,6 @@
 #include "compose/macros.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "frame/config_record.h"
@@ -88,82 +89,70 @@ std::string applyParameter(const std::string& value, std::string_view parameter,
     return std::string(before, ' ') + rest + std::string(room - before, ' ');
 }
 
-class Expander {
-public:
-    explicit Expander(const MacroSources& src) : src_(src) {}
+// The value of a known name, or the text put back for an unknown one.
+std::string macroValue(const std::string& name, const std::string& written, const MacroSources& src) {
+    const MacroHeader& msg = src.message;
+    const MacroHeader& reply = src.reply;
+    const platform::LocalTime& now = src.now;
+    if (name == "AT") return upper(tagAsFileName(src.area_tag, 8));
+    if (name == "LAT") return tagAsFileName(src.area_tag, 20);
+    if (name == "AREA") return src.area_title;
+    if (name == "FROM") return msg.from;
+    if (name == "FFROM") return firstWord(msg.from);
+    if (name == "LFROM") return lastWord(msg.from);
+    if (name == "TO") return msg.to;
+    if (name == "FTO") return firstWord(msg.to);
+    if (name == "LTO") return lastWord(msg.to);
+    if (name == "SUBJ") return msg.subject;
+    if (name == "DATE") return msg.date;
+    if (name == "RFROM") return reply.from;
+    if (name == "RFFROM") return firstWord(reply.from);
+    if (name == "RLFROM") return lastWord(reply.from);
+    if (name == "RTO" || name == "N") return reply.to;
+    if (name == "RFTO" || name == "FN") return firstWord(reply.to);
+    if (name == "RLTO" || name == "LN") return lastWord(reply.to);
+    if (name == "RSUBJ") return reply.subject;
+    if (name == "RDATE") return reply.date;
+    if (name == "D") return twoDigits(now.day) + " " + monthName(src) + " " + twoDigits(now.year % 100);
+    if (name == "DD") return twoDigits(now.day);
+    if (name == "DM") return monthName(src);
+    if (name == "DY") return twoDigits(now.year % 100);
+    if (name == "T") return twoDigits(now.hour) + ":" + twoDigits(now.minute) + ":" + twoDigits(now.second);
+    if (name == "FORMAT") return familyMacroName(src.family);
+    if (name == "VER") return kVersion;
+    if (name == "OS") return "D";
+    if (name == "BBS") return src.bbs_name;
+    if (name == "SYSOP") return src.sysop_name;
+    if (name == "CR") return "\r\n";
+    if (name == "TAG") return src.taglines ? src.taglines->currentTagline() : std::string();
+    if (name == "LONGOS") return "DOS";
+    if (name == "PID") return std::to_string(platform::processId());
+    return "@" + written + "@";
+}
 
-    // The value of one macro (name as written between the "@"s).
-    std::string expand(const std::string& written) {
-        std::string name = upper(written);
-        std::string_view parameter;
-        bool padded = false;
-        const size_t dot = name.find('.');
-        const size_t colon = name.find(':');
-        const size_t cut = dot != std::string::npos ? dot : colon;
-        if (cut != std::string::npos) {
-            padded = dot == std::string::npos;
-            parameter = std::string_view(written).substr(cut + 1);
-            name.resize(cut);
-        }
-        if (name == "GETTAG") {
-            if (src_.taglines) src_.taglines->chooseTagline(std::string(parameter));
-            return "";
-        }
-        const std::string upper_parameter = upper(std::string(parameter));
-        std::string value = valueOf(name, written);
-        if (value.size() > EXPANDED_TEXT_MAX) value.resize(EXPANDED_TEXT_MAX);
-        if (cut == std::string::npos) return value;
-        return applyParameter(value, upper_parameter, padded);
+// The value of one macro, name as written between the "@"s.
+std::string expandOne(const std::string& written, const MacroSources& src) {
+    std::string name = upper(written);
+    std::string_view parameter;
+    const size_t dot = name.find('.');
+    const size_t cut = dot != std::string::npos ? dot : name.find(':');
+    if (cut != std::string::npos) {
+        parameter = std::string_view(written).substr(cut + 1);
+        name.resize(cut);
     }
-
-private:
-    std::string valueOf(const std::string& name, const std::string& written) const {
-        const MacroHeader& msg = src_.message;
-        const MacroHeader& reply = src_.reply;
-        const platform::LocalTime& now = src_.now;
-        if (name == "AT") return upper(tagAsFileName(src_.area_tag, 8));
-        if (name == "LAT") return tagAsFileName(src_.area_tag, 20);
-        if (name == "AREA") return src_.area_title;
-        if (name == "FROM") return msg.from;
-        if (name == "FFROM") return firstWord(msg.from);
-        if (name == "LFROM") return lastWord(msg.from);
-        if (name == "TO") return msg.to;
-        if (name == "FTO") return firstWord(msg.to);
-        if (name == "LTO") return lastWord(msg.to);
-        if (name == "SUBJ") return msg.subject;
-        if (name == "DATE") return msg.date;
-        if (name == "RFROM") return reply.from;
-        if (name == "RFFROM") return firstWord(reply.from);
-        if (name == "RLFROM") return lastWord(reply.from);
-        if (name == "RTO" || name == "N") return reply.to;
-        if (name == "RFTO" || name == "FN") return firstWord(reply.to);
-        if (name == "RLTO" || name == "LN") return lastWord(reply.to);
-        if (name == "RSUBJ") return reply.subject;
-        if (name == "RDATE") return reply.date;
-        if (name == "D") return twoDigits(now.day) + " " + monthName(src_) + " " + twoDigits(now.year % 100);
-        if (name == "DD") return twoDigits(now.day);
-        if (name == "DM") return monthName(src_);
-        if (name == "DY") return twoDigits(now.year % 100);
-        if (name == "T") return twoDigits(now.hour) + ":" + twoDigits(now.minute) + ":" + twoDigits(now.second);
-        if (name == "FORMAT") return familyMacroName(src_.family);
-        if (name == "VER") return kVersion;
-        if (name == "OS") return "D";
-        if (name == "BBS") return src_.bbs_name;
-        if (name == "SYSOP") return src_.sysop_name;
-        if (name == "CR") return "\r\n";
-        if (name == "TAG") return src_.taglines ? src_.taglines->currentTagline() : std::string();
-        if (name == "LONGOS") return "DOS";
-        if (name == "PID") return std::to_string(platform::processId());
-        return "@" + written + "@";
+    if (name == "GETTAG") {
+        if (src.taglines) src.taglines->chooseTagline(std::string(parameter));
+        return "";
     }
-
-    const MacroSources& src_;
-};
+    std::string value = macroValue(name, written, src);
+    if (value.size() > EXPANDED_TEXT_MAX) value.resize(EXPANDED_TEXT_MAX);
+    if (cut == std::string::npos) return value;
+    return applyParameter(value, upper(std::string(parameter)), dot == std::string::npos);
+}
 
 }  // namespace
 
 std::string expandMacros(std::string_view source, const MacroSources& sources) {
-    Expander expander(sources);
     std::string out;
     std::string name;
     bool inside = false;
@@ -182,7 +171,7 @@ std::string expandMacros(std::string_view source, const MacroSources& sources) {
             append("@" + name + c);
             inside = false;
         } else if (c == '@') {
-            append(expander.expand(name));
+            append(expandOne(name, sources));
             inside = false;
         } else {
             name += c;
