@@ -1,7 +1,8 @@
 // Reply store benchmark: storing one reply (appendReply, which writes the
 // record and closes and reopens the store) into stores of several sizes,
 // reopening a store (closeReplies / openReplies), and for comparison the
-// other operations on one reply (load, rewrite, inactive mark, delete).
+// other operations on one reply (load, rewrite, inactive mark, delete) and
+// closing with the old reply index of a door below area-file version 3.
 //
 //   reply_store_bench [--sizes 50,5000,50000] [--runs N]
 //
@@ -151,6 +152,19 @@ int main(int argc, char** argv) {
                 p.setReplyInactive(1, true);
                 p.setReplyInactive(1, false);
             }));
+        // Closing for a door of area-file version 2: the old reply index
+        // is written from every record (only the close is timed).
+        p.areaFileHeader().version = 2;
+        std::vector<double> closing;
+        for (int i = 0; i < std::min(runs, 20); ++i) {
+            auto t0 = Clock::now();
+            p.closeReplies();
+            closing.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+            p.openReplies();
+        }
+        std::sort(closing.begin(), closing.end());
+        row("close writing the UPI", {closing[closing.size() / 2], closing.back()});
+        p.areaFileHeader().version = 3;
         row("delete the first reply", timeRuns(std::min(runs, 20), [&] { p.deleteReply(1); }));
         p.closeReplies();
         owner.end();
