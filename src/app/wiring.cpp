@@ -1,5 +1,6 @@
 #include "app/wiring.h"
 
+#include "compose/tagline_adopt.h"
 #include "frame/main_menu.h"
 #include "msgbase/open_packet.h"
 #include "packets/archiver_host.h"
@@ -57,7 +58,7 @@ void wirePacketMenu() {
 }
 
 // The reader screen's commands that reach beyond it. The composer, saving,
-// taglines, the address book, setup, PGP, the outbound list and the search
+// the address book, setup, PGP, the outbound list and the search
 // filter are not built yet.
 void wireReader() {
     reader::ReaderHooks& reader = reader::readerHooks();
@@ -67,6 +68,7 @@ void wireReader() {
     reader.view_ansi_file = reader::viewAnsiMessage;
     reader.beep = reader::terminalBeep;
     reader.reply_packet_settled = packets::ensureReplyPacketSettled;
+    reader.adopt_tagline = compose::adoptTagline;
 }
 
 }  // namespace

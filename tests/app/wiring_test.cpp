@@ -38,7 +38,6 @@ const std::set<std::string> kNotBuiltYet = {
     "reader.forward_message",
     "reader.show_own_reply",
     "reader.save_to_file",
-    "reader.adopt_tagline",
     "reader.outbound_mail",
     "reader.address_book",
     "reader.setup_screens",
