@@ -30,6 +30,7 @@
 #include "fuzz/fuzz_restart.cpp"
 #include "fuzz/fuzz_signature.cpp"
 #include "fuzz/fuzz_tables.cpp"
+#include "fuzz/fuzz_taglines.cpp"
 #include "fuzz/fuzz_unpacked_index.cpp"
 
 // The two screen targets define the entry point themselves; here it gets
@@ -67,6 +68,7 @@ const std::map<std::string, Target>& targets() {
         {"fuzz_preferences", {preference_files::runOne, true}},
         {"fuzz_tables", {table_file::runOne, true}},
         {"fuzz_signature", {signature_file::runOne, true}},
+        {"fuzz_taglines", {tagline_file::runOne, true}},
         {"fuzz_keyboard", {keyboard_file::runOne, true}},
         {"fuzz_packets_inf", {packets_inf::runOne, true}},
         {"fuzz_unpacked_index", {unpacked_index::runOne, true}},
