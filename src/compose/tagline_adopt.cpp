@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "compose/tagline_dialogs.h"
 #include "compose/tagline_file.h"
 #include "compose/translation_tables.h"
 #include "frame/preferences.h"
@@ -25,12 +26,6 @@ constexpr int kFirstTextRow = 7;  // the message screen's first text row
 constexpr int kCandidateLength = 75;
 constexpr int kTargetLength = 80;
 constexpr int kFieldWidth = 68;
-
-void notice(const std::string& text) {
-    ui::MessageBox box;
-    box.lines = {text};
-    ui::noticeBox(box, 2);
-}
 
 std::string withoutTrailingBlanks(std::string s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\n')) s.pop_back();
@@ -56,18 +51,6 @@ void showAdopted(const std::string& tagline) {
     ui::hideCursor();
     ui::pauseSeconds(2);
 }
-
-// The menu state a dialog changes, put back when it goes.
-class MenuStateKept {
-public:
-    MenuStateKept() : kept_(ui::menuState()) {}
-    ~MenuStateKept() { ui::menuState() = kept_; }
-    MenuStateKept(const MenuStateKept&) = delete;
-    MenuStateKept& operator=(const MenuStateKept&) = delete;
-
-private:
-    ui::MenuState kept_;
-};
 
 // Cut mode: the message screen again, a block cursor on the text rows; the
 // first Enter marks the start, Right and Left move the end along that
@@ -165,7 +148,7 @@ bool editAdopted(std::string& candidate, std::string& target) {
     const int label_col = x1 + 1, field_col = x1 + 7;
     const ui::SavedScreen message_screen = ui::saveScreen();
     ui::ScreenGuard guard;
-    MenuStateKept kept;
+    ui::MenuStateGuard kept;
     std::string* texts[2] = {&candidate, &target};
     const int lengths[2] = {kCandidateLength, kTargetLength};
 
@@ -245,7 +228,7 @@ void adoptTagline(bool with_editing) {
     std::string target = adoptTargetFile();
     if (!with_editing) {
         if (candidate.empty()) {
-            notice(ui::lang(kLangNoTaglineInMessage));
+            taglineNotice(ui::lang(kLangNoTaglineInMessage));
             return;
         }
         showAdopted(candidate);
@@ -254,10 +237,10 @@ void adoptTagline(bool with_editing) {
     }
     switch (storeAdoptedTagline(target, candidate)) {
         case AdoptResult::InFileAlready:
-            notice(ui::lang(kLangTaglineInFile));
+            taglineNotice(ui::lang(kLangTaglineInFile));
             break;
         case AdoptResult::NotWritten:
-            notice(kNotStored);
+            taglineNotice(kNotStored);
             break;
         case AdoptResult::Stored:
         case AdoptResult::Nothing:

@@ -15,24 +15,18 @@ namespace {
 
 constexpr uint8_t kCheckMark = 251;  // "√"
 
-// The menu state the typing dialog changes, put back when it goes.
-class MenuStateKept {
-public:
-    MenuStateKept() : kept_(ui::menuState()) {}
-    ~MenuStateKept() { ui::menuState() = kept_; }
-    MenuStateKept(const MenuStateKept&) = delete;
-    MenuStateKept& operator=(const MenuStateKept&) = delete;
-
-private:
-    ui::MenuState kept_;
-};
-
 }  // namespace
+
+void taglineNotice(const std::string& text) {
+    ui::MessageBox box;
+    box.lines = {text};
+    ui::noticeBox(box, 2);
+}
 
 std::string typeTagline(const std::string& file_in_use) {
     const int w = ui::screen().screen_width();
     ui::ScreenGuard guard;
-    MenuStateKept kept;
+    ui::MenuStateGuard kept;
     ui::drawWindow(w / 2 - 37, 10, w / 2 + 38, 15, ui::colour(kSlotQuestionBody), ui::colour(kSlotQuestionTitle),
                    ui::lang(kLangTypeTaglineTitle));
 
@@ -81,9 +75,7 @@ std::string askTaglineManager(const std::string& command) {
     }
     const std::vector<platform::DirEntry> answers = platform::findFiles(".", TAGLINE_MANAGER_ANSWER);
     if (answers.empty()) {
-        ui::MessageBox box;
-        box.lines = {ui::lang(kLangTaglineManagerLeftNone)};
-        ui::noticeBox(box, 2);
+        taglineNotice(ui::lang(kLangTaglineManagerLeftNone));
         return "";
     }
     const std::string path = platform::joinPath(".", answers.front().name);

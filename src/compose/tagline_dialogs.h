@@ -9,6 +9,10 @@ namespace quillon::compose {
 // The answer file the tagline manager leaves in the current directory.
 constexpr const char* TAGLINE_MANAGER_ANSWER = "JH?.REP";
 
+// A short notice of the tagline screens: text in a box for two seconds or
+// until a key.
+void taglineNotice(const std::string& text);
+
 // The typing dialog: a 75-character field and a labelled switch (its Alt
 // hot key toggles it) that adds the typed tagline to file_in_use. The typed
 // text, or "" on Escape.

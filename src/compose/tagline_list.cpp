@@ -42,12 +42,6 @@ int lineSlot(TaglineKind kind) {
     return kSlotTaglineEntry;
 }
 
-void notice(const std::string& text) {
-    ui::MessageBox box;
-    box.lines = {text};
-    ui::noticeBox(box, 2);
-}
-
 // A small box with one upper-casing field; the text, or nothing on
 // Escape or an empty field.
 std::optional<std::string> askInBox(int half_width, const std::string& title, int length) {
@@ -175,7 +169,7 @@ void TaglineListScreen::search(int from) {
             return;
         }
     }
-    notice(kNotFound);
+    taglineNotice(kNotFound);
 }
 
 void TaglineListScreen::askSearch() {
@@ -256,7 +250,7 @@ std::string TaglineListScreen::run() {
                 break;
             case altkey::kF:
                 if (std::optional<std::string> name = askInBox(35, ui::lang(kLangOtherTaglineFileTitle), 67)) {
-                    if (!switchTo(*name)) notice(ui::lang(kLangTaglineFileNotFound));
+                    if (!switchTo(*name)) taglineNotice(ui::lang(kLangTaglineFileNotFound));
                 }
                 break;
             case altkey::kM: {

@@ -29,6 +29,19 @@ MenuState& menuState();
 // Colours back to slots 7 (hot keys) and 5 (text); no hot keys.
 void resetMenuState();
 
+// Keeps the menu state while it lives and puts it back when it goes: for
+// a dialog that sets hot keys of its own over a menu or list.
+class MenuStateGuard {
+public:
+    MenuStateGuard() : kept_(menuState()) {}
+    ~MenuStateGuard() { menuState() = kept_; }
+    MenuStateGuard(const MenuStateGuard&) = delete;
+    MenuStateGuard& operator=(const MenuStateGuard&) = delete;
+
+private:
+    MenuState kept_;
+};
+
 // Draws label from (col, row): "~" is not drawn and makes the next
 // character the hot key, drawn in menu_hotkey_colour; the rest is drawn in
 // menu_text_colour. Returns the hot key (0 when there is no "~") and sets
