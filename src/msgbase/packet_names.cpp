@@ -37,4 +37,13 @@ bool usablePacketIdentifier(std::string_view identifier) {
     return true;
 }
 
+bool usablePacketFileName(std::string_view name) {
+    if (!platform::isPlainFileName(name) || name.front() == '-') return false;
+    for (unsigned char c : name)
+        if (c < 32 || c == 127) return false;
+    for (std::string_view own : kReaderOwnFileNames)
+        if (platform::equalsCaseless(own, name)) return false;
+    return true;
+}
+
 }  // namespace quillon::msgbase

@@ -23,4 +23,10 @@ extern const size_t kReaderOwnFileNameCount;
 // case.
 bool usablePacketIdentifier(std::string_view identifier);
 
+// True for a file name a packet names inside itself (a bulletin, an index
+// file) that may be opened in the packet's directory: one plain name part
+// without control characters, not starting with "-", and none of the
+// reader's own files, whatever the case.
+bool usablePacketFileName(std::string_view name);
+
 }  // namespace quillon::msgbase

@@ -64,5 +64,23 @@ TEST(PacketIdentifier, PlainNamesOnly) {
     }
 }
 
+TEST(PacketFileName, PlainNamesThatAreNoneOfOurOwnFiles) {
+    struct Case {
+        std::string name;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"WELCOME", true},        {"BLT-1.1", true},          {"001.NDX", true},      {"news.txt", true},
+        {"", false},              {"-NEWS", false},           {"../NEWS", false},     {"a/b", false},
+        {"..", false},            {"a\rb", false},           {"MSGTEMP.TXT", false}, {"msgtemp.txt", false},
+        {"PACKETS.INF", false},   {"QLN_PERS.IDX", false},    {"TMP_ANSI.", false},   {"readmsg.KBD", false},
+        {"MSGTEMP.TX", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(usablePacketFileName(c.name), c.usable);
+    }
+}
+
 }  // namespace
 }  // namespace quillon::msgbase

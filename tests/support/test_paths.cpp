@@ -9,7 +9,15 @@ namespace quillon::testing {
 
 std::filesystem::path sourceDir() { return QUILLON_SOURCE_DIR; }
 std::filesystem::path binaryDir() { return QUILLON_BINARY_DIR; }
-std::filesystem::path samplesDir() { return QUILLON_SAMPLES_DIR; }
+std::filesystem::path samplesDir() {
+    // Beside the source tree; a worktree elsewhere finds them beside one
+    // of its parent directories.
+    const std::filesystem::path beside = QUILLON_SAMPLES_DIR;
+    if (std::filesystem::exists(beside)) return beside;
+    for (std::filesystem::path p = sourceDir(); p.has_relative_path(); p = p.parent_path())
+        if (std::filesystem::exists(p / "shared" / "samples")) return p / "shared" / "samples";
+    return beside;
+}
 std::filesystem::path dataBuildDir() { return QUILLON_DATA_BUILD_DIR; }
 
 TempDir::TempDir() {

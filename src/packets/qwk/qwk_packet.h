@@ -1,0 +1,122 @@
+#pragma once
+// The QWK packet family. Opening an unpacked QWK packet (CONTROL.DAT,
+// MESSAGES.DAT, DOOR.ID, the conference index files NNN.NDX, bulletins)
+// writes the host information file (the area file in Blue Wave layout, one
+// record per conference of CONTROL.DAT) into the Data files directory,
+// builds the conference index files when they are missing (or always, when
+// so configured), and writes the index file (".MIX") into the Work path:
+// one record per conference that has an index file. Headers and texts are
+// not converted: they are read from MESSAGES.DAT whenever a message is
+// shown, MESSAGES.DAT being the text file of the message base.
+//
+// Everything in a packet comes from a stranger: every count, block number
+// and offset is checked against the real size of its file (a message past
+// the end of MESSAGES.DAT cannot be loaded, a text is cut where the file
+// ends), and names from inside the packet are used only as plain names in
+// the Work path that are none of the reader's own files.
+//
+// Invariant: conference_index_ holds the block numbers of the messages of
+// conference loaded_conference_ (-1: none loaded), in message order.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "msgbase/packet.h"
+#include "packets/qwk/qwk_records.h"
+
+namespace quillon::packets {
+
+// Told of the building of the conference index files: the box the user
+// sees meanwhile.
+class QwkIndexProgress {
+public:
+    virtual ~QwkIndexProgress() = default;
+    virtual void begin() = 0;
+    // A new conference starts.
+    virtual void conference(unsigned number) = 0;
+    virtual void end() = 0;
+};
+
+// What the import takes from the program around it.
+struct QwkSettings {
+    std::string data_dir;               // the Data files directory
+    bool always_build_indexes = false;  // "Create QWK indexes" Always
+    bool always_mixed_case = false;     // "Mixed case in QWK msgs" Always
+    std::string alias;                  // the alias of the preferences
+    QwkIndexProgress* progress = nullptr;
+};
+
+class QwkPacket : public msgbase::MailPacket {
+public:
+    explicit QwkPacket(QwkSettings settings);
+    ~QwkPacket() override;
+
+    int open(const std::string& base_path) override;
+    void close() override;
+    bool loadMessage(int n) override;
+    uint32_t messageNumber(int n) override;
+    std::string messageFrom(int n) override;
+    std::string messageTo(int n) override;
+    std::string messageSubject(int n) override;
+    std::string extractText(const std::string& directory) override;
+
+    // What DOOR.ID said: the name ADD and DROP requests go to, and how many
+    // CONTROLTYPE lines of ADD or DROP it has.
+    const std::string& controlName() const { return control_name_; }
+    int controlTypes() const { return control_types_; }
+    // The index files were built by this opening (none came with the
+    // packet, "Create QWK indexes" is Always, or the ones that came do not
+    // fit MESSAGES.DAT).
+    bool indexesBuilt() const { return indexes_built_; }
+    // The host information file this opening wrote.
+    const std::string& hostInformationPath() const { return host_path_; }
+    // The packet's new-files list ("NEWFILES.DAT" in the Work path), ""
+    // when it has none.
+    std::string newFilesPath() const;
+
+private:
+    int openInformationOnly(const std::string& base_path);
+    void readDoorId();
+    int readControlFile(const std::string& identifier);
+    void listBulletins(const std::vector<std::string>& named);
+    void buildIndexFiles();
+    // agree: every record of every index file names a header block of
+    // its conference.
+    int writeIndexFile(const std::string& base_path, bool& agree);
+    uint16_t countPersonal(const std::string& ndx_path, unsigned conference, uint32_t records, bool& agree);
+    bool isPersonal(const QwkHeader& h) const;
+    // Header block `block` (from 1) of MESSAGES.DAT, read through the
+    // header buffer; false when it is not wholly in the file.
+    bool readHeaderBlock(int64_t block, QwkHeader& out);
+    // The header of message n of the current area.
+    bool messageHeader(int n, QwkHeader& out);
+    bool loadConferenceIndex();
+    std::string ndxFileName(unsigned conference) const;
+
+    QwkSettings settings_;
+    bool info_only_ = false;
+    std::string work_dir_;
+    std::string host_path_;
+    std::string control_name_;
+    int control_types_ = 0;
+    bool indexes_built_ = false;
+    // The index files found, by conference number (ascending).
+    std::vector<std::pair<unsigned, std::string>> ndx_files_;
+    std::vector<uint32_t> conference_index_;
+    long loaded_conference_ = -1;
+    std::vector<char> header_buffer_;
+    int64_t header_buffer_first_ = 0;
+    size_t header_buffer_count_ = 0;
+};
+
+// The screen box of the index building (language strings 27 and 28).
+QwkIndexProgress& screenQwkIndexProgress();
+// Settings from the configuration, the preferences of the packet being
+// opened and the screen.
+QwkSettings qwkSettingsOfProgram();
+// The family's object as the program makes it.
+std::unique_ptr<msgbase::MailPacket> makeQwkPacket();
+
+}  // namespace quillon::packets
