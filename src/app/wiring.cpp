@@ -1,5 +1,9 @@
 #include "app/wiring.h"
 
+#include <optional>
+#include <vector>
+
+#include "compose/composer.h"
 #include "compose/tagline_adopt.h"
 #include "frame/main_menu.h"
 #include "msgbase/open_packet.h"
@@ -12,6 +16,8 @@
 #include "reader/ansi_viewer.h"
 #include "reader/area_list.h"
 #include "reader/bulletin_list.h"
+#include "reader/crosspost_tags.h"
+#include "reader/message_entry.h"
 #include "reader/new_message_area.h"
 #include "reader/reader_hooks.h"
 #include "reader/text_renderer.h"
@@ -57,11 +63,35 @@ void wirePacketMenu() {
     menu.bulletin_list = [] { reader::bulletinList(); };
 }
 
-// The reader screen's commands that reach beyond it. The composer, saving,
-// the address book, setup, PGP, the outbound list and the search
-// filter are not built yet.
+// The composer's reach into the reading screens: the area picker of
+// Alt-A, the crosspost selection and the preferences of an area.
+void wireComposer() {
+    compose::ComposerSeams& seams = compose::composerSeams();
+    seams.pick_area = [](int current) {
+        std::optional<reader::PickedArea> picked = reader::pickAreaFrom(current, 0);
+        return picked ? picked->area : 0;
+    };
+    seams.crosspost_areas = [] {
+        std::vector<int> areas;
+        if (!reader::crosspostAreas()) return areas;
+        areas = reader::crosspostTags().taggedAreas();
+        reader::crosspostTags().close();
+        return areas;
+    };
+    seams.select_area = reader::selectAreaTables;
+}
+
+// The reader screen's commands that reach beyond it. Showing one's own
+// reply, saving, the address book, setup, PGP, the outbound list and the
+// search filter are not built yet.
 void wireReader() {
     reader::ReaderHooks& reader = reader::readerHooks();
+    reader.reply_to_sender = reader::replyToSender;
+    reader.reply_to_addressee = reader::replyToAddressee;
+    reader.reply_in_other_area = reader::replyInOtherArea;
+    reader.netmail_reply = reader::netmailReply;
+    reader.forward_message = reader::forwardMessage;
+    reader.new_message_in_area = reader::newMessageInArea;
     reader.new_message_in_chosen_area = [] { reader::newMessageInChosenArea(true); };
     reader.select_inbound_table = reader::selectActiveInboundTable;
     reader.select_outbound_table = reader::selectActiveOutboundTable;
@@ -78,6 +108,7 @@ void wireProgram() {
     wireMainMenu();
     wirePacketLife();
     wirePacketMenu();
+    wireComposer();
     wireReader();
 }
 

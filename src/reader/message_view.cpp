@@ -401,6 +401,8 @@ ViewResult MessageView::run() {
         int rows = textRows();
         int count = packet_.lines.count;
         int pos = list_.position();
+        readerPlace() = list_.gathered() ? ReaderPlace{list_.currentEntry().area, list_.currentEntry().message}
+                                         : ReaderPlace{list_.area(), list_.messageAt(pos)};
         Shown redo = Shown::Ok;
         bool reload = false;      // load and format again, keep the place
         bool keep_table = false;  // ... without choosing the inbound table

@@ -37,6 +37,11 @@ ui::HookSlots ReaderHooks::slots() const {
     };
 }
 
+ReaderPlace& readerPlace() {
+    static ReaderPlace place;
+    return place;
+}
+
 ReaderHooks& readerHooks() {
     static ReaderHooks hooks;
     return hooks;

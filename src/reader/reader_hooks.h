@@ -59,6 +59,14 @@ struct ReaderHooks {
 
 // The program-wide hooks, all empty until the wiring fills them.
 ReaderHooks& readerHooks();
+
+// The message the reader's commands work on while a hook runs: the area it
+// lies in and its number within that area; 0 when no message is shown.
+struct ReaderPlace {
+    int area = 0;
+    int message = 0;
+};
+ReaderPlace& readerPlace();
 // Every slot empty again.
 void resetReaderHooks();
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "compose/composer.h"
 #include "frame/main_menu.h"
 #include "frame/reader_commands.h"
 #include "msgbase/open_packet.h"
@@ -30,12 +31,6 @@ namespace {
 // Not built yet: the composer and what hangs on it, setup, the outbound
 // list, file requests, the offline configuration and the other families.
 const std::set<std::string> kNotBuiltYet = {
-    "reader.reply_to_sender",
-    "reader.reply_in_other_area",
-    "reader.netmail_reply",
-    "reader.reply_to_addressee",
-    "reader.new_message_in_area",
-    "reader.forward_message",
     "reader.show_own_reply",
     "reader.save_to_file",
     "reader.outbound_mail",
@@ -51,6 +46,8 @@ const std::set<std::string> kNotBuiltYet = {
     "family.hippo",
     "family.omen",
     "family.qwk",
+    "composer.expand_macros",
+    "composer.choose_tagline",
 };
 
 void addTable(std::vector<ui::HookSlot>& all, const std::string& table, const ui::HookSlots& slots) {
@@ -65,6 +62,7 @@ std::vector<ui::HookSlot> allSlots() {
     addTable(all, "main_menu", frame::mainMenuActions().slots());
     addTable(all, "packet_list", packets::packetListHandlers().slots());
     addTable(all, "opening", packets::openingSeamSlots());
+    addTable(all, "composer", compose::composerSeams().slots());
     const msgbase::OpenPacket& packet = msgbase::theOpenPacket();
     const std::pair<const char*, uint8_t> families[] = {{"bluewave", msgbase::FAMILY_BLUEWAVE},
                                                         {"hippo", msgbase::FAMILY_HIPPO},
@@ -100,6 +98,7 @@ void unwire() {
     frame::mainMenuActions() = frame::MainMenuActions{};
     packets::packetListHandlers() = packets::PacketListHandlers{};
     packets::setOpeningSeams(nullptr, nullptr);
+    compose::resetComposerSeams();
     msgbase::theOpenPacket().setTextFormatter(nullptr);
 }
 
@@ -148,9 +147,9 @@ TEST_F(Wiring, AnEmptiedSlotIsReported) {
 }
 
 TEST_F(Wiring, ASlotBuiltButStillListedIsReported) {
-    reader::readerHooks().reply_to_sender = [] {};
+    reader::readerHooks().save_to_file = [] {};
     EXPECT_EQ(wiringFaults(),
-              std::vector<std::string>{"reader.reply_to_sender is filled: take it off the not-built list"});
+              std::vector<std::string>{"reader.save_to_file is filled: take it off the not-built list"});
 }
 
 // A command whose slot is not built yet answers with the notice.
@@ -159,9 +158,9 @@ TEST(WiredReader, ACommandNotBuiltYetSaysSo) {
     bench.setTitleScan(false);
     bench.builder.area("1", "LOCAL", "Local chat").message("Ann", "John Doe", "hello", "quiet words\r");
     bench.open();
-    // "u" replies to the sender.
+    // "u" saves the message to a file.
     std::string kbd = testing::readFile(bench.dir / "READMSG.KBD");
-    kbd += std::string{'u', '\0', static_cast<char>(frame::ReaderCommand::ReplyToSender)};
+    kbd += std::string{'u', '\0', static_cast<char>(frame::ReaderCommand::SaveToFile)};
     testing::writeFile(bench.dir / "READMSG.KBD", kbd);
     auto owned = std::make_unique<testing::RecordingConsole>();
     testing::RecordingConsole& rec = *owned;
