@@ -507,6 +507,8 @@ int Composer::run() {
         form_.address = {v.dest_zone, v.dest_net, v.dest_node, v.dest_point};
         form_.options.netmail_attributes = v.netmailAttributes;
         form_.area_tag = fieldText(v.area_tag);
+        text_name_ = fieldText(v.text_file);
+        if (!msgbase::usableReplyTextName(text_name_, msgbase::theOpenPacket().identifier())) return COMPOSE_NOT_SAVED;
     }
     ui::ScreenGuard guard;
     bool from_set = mode_ == COMPOSE_REEDIT;
@@ -670,6 +672,7 @@ std::string originLineAddress(const std::string& origin_line) {
     const size_t paren = origin_line.rfind('(');
     if (paren == std::string::npos) return "";
     std::string inside = origin_line.substr(paren + 1);
+    if (const size_t close = inside.find(')'); close != std::string::npos) inside.resize(close);
     const size_t space = inside.rfind(' ');
     if (space != std::string::npos) inside = inside.substr(space + 1);
     const size_t at = inside.find('@');

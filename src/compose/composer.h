@@ -135,8 +135,9 @@ std::string cleanEditedText(const std::string& text);
 // case) keeps its first line as it is.
 std::string rot13Text(const std::string& text, bool keep_to_line);
 
-// The destination written in an origin line: the text after the last "(",
-// within it after the last space, cut at "@". "" when there is no "(".
+// The destination written in an origin line: the text after the last "("
+// up to its ")", within it after the last space, cut at "@". "" when there
+// is no "(".
 std::string originLineAddress(const std::string& origin_line);
 
 // A FidoNet address "zone:net/node.point"; missing parts are 0.

@@ -371,6 +371,8 @@ TEST_F(PickListTest, WiredAsTheReaderCommand) {
     b.area("2", "TWO", "Two", kPost);
     open();
     app::wireProgram();
+    // The composer behind the new message is recorded instead.
+    readerHooks().new_message_in_area = [this](int area) { new_messages.push_back(area); };
     con().extended(ui::scan::kEnd).type("\r");
     readerHooks().new_message_in_chosen_area();
     EXPECT_EQ(new_messages, (std::vector<int>{2}));
