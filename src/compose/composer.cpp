@@ -11,6 +11,8 @@
 #include "compose/header_form.h"
 #include "compose/quoting.h"
 #include "compose/signature.h"
+#include "compose/tagline_choice.h"
+#include "compose/tagline_macros.h"
 #include "compose/translation_tables.h"
 #include "frame/config_record.h"
 #include "frame/preferences.h"
@@ -37,10 +39,6 @@ bool g_other_area = false;
 ComposerSeams g_seams;
 
 constexpr char kCr = '\r';
-
-std::string expand(const std::string& text) {
-    return g_seams.expand_macros ? g_seams.expand_macros(text) : text;
-}
 
 void notice(const std::string& text, int seconds) {
     ui::MessageBox box;
@@ -154,7 +152,7 @@ FidoAddress defaultReplyAddress(msgbase::MailPacket& p, const ComposeRequest& re
         const msgbase::MessageHeader& h = msgbase::currentHeader();
         return {h.orig_zone, h.orig_net, h.orig_node, req.answered_origin_point};
     }
-    return readFidoAddress(originLineAddress(p.facts.origin_line));
+    return parseAddress(originLineAddress(p.facts.origin_line));
 }
 
 enum class Series { None, Carbon, Crosspost };
@@ -178,6 +176,11 @@ private:
     void carbonSeries();             // step 12
     void crosspostSeries();          // step 13
     bool storeSeriesCopy(const std::string& head);
+    // A configured text with its macros expanded: the answered message, the
+    // reply as the form holds it (or the reply loaded, for a carbon list),
+    // the area being read (or the title given instead).
+    std::string expand(const std::string& text, bool loaded_reply = false,
+                       const std::string& area_title = "") const;
 
     std::string replyDir() const { return msgbase::theOpenPacket().settings().reply_work_dir; }
     std::string workPath() const;
@@ -200,6 +203,25 @@ private:
 };
 
 std::string Composer::workPath() const { return WORK_FILE_NAME; }
+
+std::string Composer::expand(const std::string& text, bool loaded_reply, const std::string& area_title) const {
+    MacroSources sources = currentMacroSources();
+    if (loaded_reply) {
+        const msgbase::ReplyView& v = msgbase::replyView();
+        sources.reply = {fieldText(v.from), fieldText(v.addressee), fieldText(v.subject), fieldText(v.date)};
+    } else {
+        sources.reply = {form_.from, form_.to, form_.subject, ""};
+    }
+    const int area = req_.reading_area > 0 ? req_.reading_area : form_.area;
+    if (area > 0) {
+        sources.area_tag = p_.areaTag(area);
+        sources.area_title = p_.areaTitle(area);
+    }
+    if (!area_title.empty()) sources.area_title = area_title;
+    MacroTaglines taglines(sources);
+    sources.taglines = &taglines;
+    return expandMacros(text, sources);
+}
 
 std::string Composer::carbonPath() const {
     std::string dir = fieldText(frame::config().work_dir);
@@ -356,24 +378,25 @@ int Composer::postEditMenu() {
 // Step 9: the finished text under its own name in the Reply work path.
 bool Composer::completeText() {
     const std::string work = workPath();
-    std::string text = fileText(work);
     const frame::PreferenceRecord& prefs = frame::effectivePreferences();
     const bool tagline_after = frame::config().display_flags & frame::DF_TAGLINE_AFTER_SIG;
+    const MacroExpander expander = [this](const std::string& line) { return expand(line); };
     auto addTagline = [&] {
-        if (mode_ == COMPOSE_REEDIT || form_.options.no_tagline) return;
-        if (fieldText(prefs.tagline_file).empty() || !g_seams.choose_tagline) return;
-        const std::string tagline = g_seams.choose_tagline();
-        if (!tagline.empty()) text += "\r\n... " + tagline + "\r\n";
+        if (mode_ == COMPOSE_REEDIT || form_.options.no_tagline || fieldText(prefs.tagline_file).empty()) return;
+        addTaglineToWorkFile(work, expander);
     };
     if (!tagline_after) addTagline();
     if (mode_ != COMPOSE_REEDIT && form_.options.signature) {
         const std::string sig = fieldText(prefs.signature_file);
         if (!sig.empty()) {
+            std::string text = fileText(work);
             endLastLine(text);
-            for (const std::string& line : expandedSignatureLines(sig, expand)) appendLine(text, line);
+            for (const std::string& line : expandedSignatureLines(sig, expander)) appendLine(text, line);
+            if (!writeText(work, text)) fatalFile("Error creating file '%s'\n", work);
         }
     }
     if (tagline_after) addTagline();
+    std::string text = fileText(work);
     translateString(text, outboundTable());
     if (form_.options.rot13) text = rot13Text(text, p_.family() == msgbase::FAMILY_QWK);
     if (!writeText(work, text)) fatalFile("Error creating file '%s'\n", work);
@@ -451,7 +474,7 @@ void Composer::carbonSeries() {
             for (int other : series_replies_) {
                 if (other == self || !p_.loadReply(other)) continue;
                 const frame::ConfigRecord& cfg = frame::config();
-                head += expand(fieldText(first_listed ? cfg.carbon_text1 : cfg.carbon_text2));
+                head += expand(fieldText(first_listed ? cfg.carbon_text1 : cfg.carbon_text2), true);
                 first_listed = false;
             }
             if (!p_.loadReply(self)) continue;
@@ -469,11 +492,8 @@ void Composer::crosspostSeries() {
         series_ = Series::Crosspost;
         const FormState first = form_;
         const std::string first_title = first.area > 0 ? p_.areaTitle(first.area) : first.area_tag;
-        std::string head_template = fieldText(frame::config().crosspost_text);
         // @AREA@ names the area of the first copy here.
-        for (size_t at; (at = head_template.find("@AREA@")) != std::string::npos;)
-            head_template.replace(at, 6, first_title);
-        const std::string head = expand(head_template) + "\r\n";
+        const std::string head = expand(fieldText(frame::config().crosspost_text), false, first_title) + "\r\n";
         for (int area : areas) {
             if (area == first.area) continue;
             if (!nextTextNumber()) break;
@@ -562,9 +582,7 @@ ComposerSeams& composerSeams() { return g_seams; }
 void resetComposerSeams() { g_seams = ComposerSeams{}; }
 
 ui::HookSlots ComposerSeams::slots() const {
-    return {{"expand_macros", bool(expand_macros)},
-            {"choose_tagline", bool(choose_tagline)},
-            {"pick_area", bool(pick_area)},
+    return {{"pick_area", bool(pick_area)},
             {"crosspost_areas", bool(crosspost_areas)},
             {"select_area", bool(select_area)}};
 }
@@ -678,29 +696,6 @@ std::string originLineAddress(const std::string& origin_line) {
     const size_t at = inside.find('@');
     if (at != std::string::npos) inside.resize(at);
     return inside;
-}
-
-FidoAddress readFidoAddress(const std::string& text) {
-    std::string s = text;
-    for (char mark : {':', '/', '.'}) {
-        const size_t at = s.find(mark);
-        if (at != std::string::npos) s[at] = ' ';
-    }
-    uint16_t parts[4] = {0, 0, 0, 0};
-    size_t i = 0;
-    for (int k = 0; k < 4; ++k) {
-        while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-        if (i >= s.size() || !std::isdigit(static_cast<unsigned char>(s[i]))) break;
-        unsigned long value = 0;
-        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
-            value = value * 10 + static_cast<unsigned long>(s[i] - '0');
-            if (value > 0xFFFF) value = 0xFFFF;
-            ++i;
-        }
-        parts[k] = static_cast<uint16_t>(value);
-        if (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i]))) break;
-    }
-    return {parts[0], parts[1], parts[2], parts[3]};
 }
 
 std::string fidoAddressText(const FidoAddress& a) {

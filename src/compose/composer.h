@@ -14,9 +14,8 @@
 // records keep the packet's bytes.
 //
 // What the composer needs from the reading screens above it (the area
-// picker, the crosspost selection, the preferences of an area, taglines,
-// macro expansion) comes through the seams of composerSeams(), filled by
-// the program's wiring.
+// picker, the crosspost selection, the preferences of an area) comes
+// through the seams of composerSeams(), filled by the program's wiring.
 
 #include <cstdint>
 #include <functional>
@@ -24,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "compose/macros.h"
 #include "ui/hooks.h"
 
 namespace quillon::compose {
@@ -85,15 +85,10 @@ struct ComposeOptions {
 bool& otherAreaMark();
 
 // What the composer takes from the screens above it. Every slot starts
-// empty: without expand_macros texts are used as written, without
-// choose_tagline no tagline is added, without pick_area Alt-A does
-// nothing, without crosspost_areas a crosspost makes no copies, without
-// select_area the preferences stay as they are.
+// empty: without pick_area Alt-A does nothing, without crosspost_areas a
+// crosspost makes no copies, without select_area the preferences stay as
+// they are.
 struct ComposerSeams {
-    // A configured text with its macros expanded (code page 437 in and out).
-    std::function<std::string(const std::string& text)> expand_macros;
-    // A tagline for the message ("" for none), chosen as the preferences say.
-    std::function<std::string()> choose_tagline;
     // The area picker starting at an area; the chosen area, or 0.
     std::function<int(int current_area)> pick_area;
     // The crosspost selection; the chosen areas in area order (empty when
@@ -140,11 +135,7 @@ std::string rot13Text(const std::string& text, bool keep_to_line);
 // is no "(".
 std::string originLineAddress(const std::string& origin_line);
 
-// A FidoNet address "zone:net/node.point"; missing parts are 0.
-struct FidoAddress {
-    uint16_t zone = 0, net = 0, node = 0, point = 0;
-};
-FidoAddress readFidoAddress(const std::string& text);
+// The address as the form shows it, "zone:net/node.point".
 std::string fidoAddressText(const FidoAddress& address);
 
 }  // namespace quillon::compose

@@ -392,7 +392,7 @@ FormResult runHeaderForm(FormState& f) {
                 const int picked = seams.pick_area ? seams.pick_area(f.area) : 0;
                 if (picked > 0 && picked != f.area) {
                     f.area = picked;
-                    f.address = readFidoAddress(address);
+                    f.address = parseAddress(address);
                     return FormResult::AreaChanged;
                 }
                 continue;
@@ -433,7 +433,7 @@ FormResult runHeaderForm(FormState& f) {
         }
         if (accept) {
             if (f.to.size() > 99) f.to.resize(99);
-            f.address = readFidoAddress(address);
+            f.address = parseAddress(address);
             return FormResult::Accepted;
         }
     }

@@ -46,8 +46,6 @@ const std::set<std::string> kNotBuiltYet = {
     "family.hippo",
     "family.omen",
     "family.qwk",
-    "composer.expand_macros",
-    "composer.choose_tagline",
 };
 
 void addTable(std::vector<ui::HookSlot>& all, const std::string& table, const ui::HookSlots& slots) {

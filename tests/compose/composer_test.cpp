@@ -70,24 +70,12 @@ TEST(ComposerText, Rot13) {
     EXPECT_EQ(rot13Text("Top\r\n", true), "Gbc\r\n");
 }
 
-TEST(ComposerText, AddressesOfOriginLinesAndTheAddressField) {
+TEST(ComposerText, AddressesOfOriginLines) {
     EXPECT_EQ(originLineAddress(" * Origin: My Board (2:250/1.3)"), "2:250/1.3");
     EXPECT_EQ(originLineAddress(" * Origin: (x) Board (Fido 1:2/3@fidonet)"), "1:2/3");
     EXPECT_EQ(originLineAddress(" * Origin: no address"), "");
-    struct Case {
-        const char* text;
-        FidoAddress address;
-    };
-    const Case cases[] = {
-        {"1:2/3", {1, 2, 3, 0}},        {"2/3", {2, 3, 0, 0}},       {"1:2/3.4", {1, 2, 3, 4}},
-        {"", {0, 0, 0, 0}},             {"  21:100/5.0", {21, 100, 5, 0}}, {"x1:2/3", {0, 0, 0, 0}},
-        {"70000:1/1", {65535, 1, 1, 0}},
-    };
-    for (const Case& c : cases) {
-        const FidoAddress a = readFidoAddress(c.text);
-        EXPECT_EQ(fidoAddressText(a), fidoAddressText(c.address)) << c.text;
-    }
     EXPECT_EQ(fidoAddressText({2, 250, 1, 3}), "2:250/1.3");
+    EXPECT_EQ(fidoAddressText(parseAddress(originLineAddress(" * Origin: B (Fido 1:2/3.4@fidonet)"))), "1:2/3.4");
 }
 
 TEST(ComposerText, TheWorkFileInTheHostsEncodingAndBack) {
@@ -330,17 +318,6 @@ TEST_F(HeaderForm, OptionRules) {
 
 // --- whole calls ---------------------------------------------------------------
 
-// What macro expansion gives for the texts these tests configure.
-std::string testExpand(const std::string& text) {
-    std::string out = text;
-    auto put = [&](const std::string& name, const std::string& value) {
-        for (size_t at; (at = out.find(name)) != std::string::npos;) out.replace(at, name.size(), value);
-    };
-    put("@CR@", "\r\n");
-    put("@RTO@", fieldText(msgbase::replyView().addressee));
-    return out;
-}
-
 class Compose : public ::testing::Test {
 protected:
     ComposeBench bench;
@@ -352,7 +329,6 @@ protected:
             .message("Sam Sysop", "John Doe", "Your node", "Hi there\r");
         bench.builder.area("3", "INET", "Internet mail", kNetmailFlags).network_type = msgbase::NET_INTERNET;
         bench.builder.area("4", "OTHER", "Other chat", kLocalFlags);
-        composerSeams().expand_macros = testExpand;
     }
 
     ComposeRequest request(int area, int mode) {
@@ -553,18 +529,20 @@ TEST_F(Compose, ACrosspostCopiesTheTextIntoTheOtherChosenAreas) {
 TEST_F(Compose, SignatureAndTaglineAreAddedAndTheOutboundTableApplied) {
     bench.open();
     bench.useEditor(kAppendAnswer);
-    testing::writeFile(bench.dir / "SIG.TXT", "-- \r\nJohn\r\n");
+    testing::writeFile(bench.dir / "SIG.TXT", "-- \r\n@FFROM@ in @AREA@\r\n");
+    testing::writeFile(bench.dir / "ONE.TAG", "Short and sweet\r\n");
     frame::PreferenceRecord& prefs = frame::effectivePreferences();
     setFieldText(prefs.signature_file, (bench.dir / "SIG.TXT").string());
-    setFieldText(prefs.tagline_file, "DEFAULT.TAG");
-    prefs.tagline_usage = 1;
-    composerSeams().choose_tagline = [] { return std::string("Short and sweet"); };
+    setFieldText(prefs.tagline_file, (bench.dir / "ONE.TAG").string());
+    prefs.tagline_usage = 1;  // random: the one tagline of the file
+    bench.show(1, 1);
     outboundTable()['y'] = 'Y';
     ComposeRequest r = request(1, COMPOSE_NEW);
     r.to = std::string("All");
     bench.con().extended(kScanF10).type("s");
     EXPECT_EQ(composeMessage(r), COMPOSE_DONE);
-    EXPECT_EQ(bench.text(1), "MY answer\r\n\r\n... Short and sweet\r\n-- \r\nJohn\r\n");
+    // The signature's macros expanded (the message shown is Ann's).
+    EXPECT_EQ(bench.text(1), "MY answer\r\n\r\n... Short and sweet\r\n-- \r\nAnn in Local chat\r\n");
     resetActiveTables();
 }
 

@@ -37,13 +37,7 @@ protected:
             .message("Ann Smith", "John Doe", "Hello", "First line\rSecond line\r")
             .message("Bob", "All", "News", "Nothing new\r");
         bench.prefs.entry_flags = frame::EN_QUOTE_HEADER;
-        setFieldText(bench.prefs.quote_header, " * Quoted below:@CR@@CR@");
-        // What macro expansion makes of the texts used here.
-        compose::composerSeams().expand_macros = [](const std::string& text) {
-            std::string out = text;
-            for (size_t at; (at = out.find("@CR@")) != std::string::npos;) out.replace(at, 4, "\r\n");
-            return out;
-        };
+        setFieldText(bench.prefs.quote_header, " * Original to @TO@@CR@@CR@");
     }
 
     // The reader stands on message n of area 1.
@@ -71,7 +65,7 @@ TEST_F(MessageEntry, ReplyQuotesTheMessageUnderTheQuoteHeaderAndMarksItReplied) 
     EXPECT_EQ(r.reply_to, bench.packet().messageNumber(1));
     EXPECT_EQ(r.date, 1700000000u);
     const std::string text = bench.text(1);
-    EXPECT_EQ(text.rfind(" * Quoted below:\r\n\r\n", 0), 0u) << text;
+    EXPECT_EQ(text.rfind(" * Original to John Doe\r\n\r\n", 0), 0u) << text;
     EXPECT_NE(text.find("AS> First line\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("AS> Second line\r\n\r\nMy answer\r\n"), std::string::npos) << text;
     EXPECT_EQ(text.find('\n', text.size() - 1), text.size() - 1);
