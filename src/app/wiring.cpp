@@ -12,6 +12,7 @@
 #include "packets/packet_list.h"
 #include "packets/packet_menu.h"
 #include "packets/packet_open.h"
+#include "packets/qwk/qwk_packet.h"
 #include "packets/reply_only.h"
 #include "reader/ansi_viewer.h"
 #include "reader/area_list.h"
@@ -27,11 +28,12 @@ namespace quillon::app {
 namespace {
 
 // The packet families and how their texts become display lines. Blue Wave
-// is the message base's own family; QWK, OMEN and Hippo are not built yet,
-// and opening one of their packets says so.
+// is the message base's own family, QWK the packets' import; OMEN and Hippo
+// are not built yet, and opening one of their packets says so.
 void wirePacketFamilies() {
     msgbase::OpenPacket& packet = msgbase::theOpenPacket();
     packet.setFactory(msgbase::FAMILY_BLUEWAVE, msgbase::makeBlueWavePacket);
+    packet.setFactory(msgbase::FAMILY_QWK, packets::makeQwkPacket);
     packet.setTextFormatter(&reader::textRenderer());
 }
 

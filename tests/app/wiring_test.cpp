@@ -29,7 +29,8 @@ namespace quillon::app {
 namespace {
 
 // Not built yet: the composer and what hangs on it, setup, the outbound
-// list, file requests, the offline configuration and the other families.
+// list, file requests, the offline configuration and the OMEN and Hippo
+// families.
 const std::set<std::string> kNotBuiltYet = {
     "reader.show_own_reply",
     "reader.save_to_file",
@@ -45,7 +46,6 @@ const std::set<std::string> kNotBuiltYet = {
     "main_menu.setup",
     "family.hippo",
     "family.omen",
-    "family.qwk",
 };
 
 void addTable(std::vector<ui::HookSlot>& all, const std::string& table, const ui::HookSlots& slots) {

@@ -12,6 +12,7 @@
 
 #include "msgbase/bluewave_records.h"
 #include "support/bluewave_builder.h"
+#include "support/packet_life.h"
 #include "support/test_paths.h"
 
 namespace quillon::testing {
@@ -91,6 +92,39 @@ area 3: number "3" tag "EMPTY" title "Nothing indexed" flags 0x0029 attributes 0
 )");
     // The status file the reader keeps was created beside the packet.
     EXPECT_TRUE(std::filesystem::exists(packet_dir / "TESTBBS.XTI"));
+}
+
+TEST_F(PktDump, DumpsAnUnpackedQwkPacketFoundByItsControlFile) {
+    ASSERT_EQ(runCommand("cd " + shellQuoted(packet_dir.path().string()) + " && unzip -qq -j " +
+                         shellQuoted((samplesDir() / "qwk" / "VISION3.QWK").string())),
+              0);
+    RunResult r = runTool("'" + packet_dir.path().string() + "'", scratch);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "packet \"VISION3\"\n"
+              "family 4\n"
+              "user \"testuser\"\n"
+              "alias \"\"\n"
+              "sysop \"SysOp\"\n"
+              "bbs \"ViSiON/3 BBS\"\n"
+              "areas 2\n"
+              "area 1: number \"0\" tag \"0\" title \"Email\" flags 0x0024 attributes 0x0002 total 0 personal 0 "
+              "unread 0\n"
+              "area 2: number \"1\" tag \"1\" title \"General\" flags 0x0024 attributes 0x0002 total 2 personal 1 "
+              "unread 2\n"
+              "  message 1: number 1 from \"SysOp\" to \"TestUser\" subject \"Welcome\" date \"03-05-26 10:00\" "
+              "private 0 status 0x0004\n"
+              "    lines 2\n"
+              "    |Welcome to ViSiON/3.\n"
+              "    |Enjoy your stay.\n"
+              "  message 2: number 2 from \"Alice\" to \"All\" subject \"Hello world\" date \"03-05-26 11:00\" "
+              "private 0 status 0x0000\n"
+              "    lines 1\n"
+              "    |First post!\n");
+    // The work files under the name "QWK", beside the packet's own.
+    EXPECT_TRUE(std::filesystem::exists(packet_dir / "QWK.INF"));
+    EXPECT_TRUE(std::filesystem::exists(packet_dir / "QWK.MIX"));
+    EXPECT_TRUE(std::filesystem::exists(packet_dir / "QWK.XTI"));
 }
 
 TEST_F(PktDump, EscapesBytesOutsidePrintableAscii) {

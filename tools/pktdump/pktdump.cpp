@@ -4,10 +4,13 @@
 //
 //   quillon-pktdump [--family N] [--id IDENTIFIER] DIRECTORY
 //
-// Without --id the packet is the one area file ("*.INF") in the directory;
-// the family defaults to Blue Wave (1; 2 Hippo, 3 OMEN, 4 QWK when their
-// families are built in). Opening creates the status file when the packet
-// has none, as the reader does. Texts are shown as the renderer gives them
+// The family defaults to QWK (4) when the directory holds CONTROL.DAT, else
+// to Blue Wave (1; 2 Hippo and 3 OMEN when their families are built in).
+// Without --id a Blue Wave packet is the one area file ("*.INF") in the
+// directory, and a QWK packet is called "QWK" (its work files and host
+// information file are written into the directory under that name; the
+// packet identifier shown is the one CONTROL.DAT gives). Opening creates
+// the status file when the packet has none, as the reader does. Texts are shown as the renderer gives them
 // at 80 columns with reformatting off, under the built-in preferences (so
 // subjects lose a leading "Re:"); bytes outside printable ASCII are written
 // as \xHH.
@@ -96,7 +99,7 @@ void dumpMessage(msgbase::MailPacket& packet, int n) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int family = msgbase::FAMILY_BLUEWAVE;
+    int family = 0;
     std::string identifier;
     std::string directory;
     for (int i = 1; i < argc; ++i) {
@@ -113,10 +116,16 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    if (directory.empty() || family < 1 || family > 4) return usage();
+    if (directory.empty() || family < 0 || family > 4) return usage();
     directory = platform::normalizePath(directory);
-
-    if (identifier.empty()) {
+    if (family == 0)
+        family = platform::findCaseless(directory, "CONTROL.DAT").empty() ? msgbase::FAMILY_BLUEWAVE
+                                                                            : msgbase::FAMILY_QWK;
+    if (family == msgbase::FAMILY_QWK) {
+        if (identifier.empty()) identifier = "QWK";
+        // The host information file goes beside the packet's files.
+        setFieldText(frame::config().data_dir, directory + "/");
+    } else if (identifier.empty()) {
         std::vector<platform::DirEntry> inf = platform::findFiles(directory, "*.INF");
         if (inf.size() != 1) {
             std::fprintf(stderr, "quillon-pktdump: %s: %s\n", directory.c_str(),

@@ -9,6 +9,7 @@
 #include "msgbase/open_packet.h"
 #include "packets/packet_life_paths.h"
 #include "packets/qwk/qwk_packet.h"
+#include "platform/console.h"
 #include "platform/fixed_text.h"
 #include "ui/dialogs.h"
 #include "ui/language_strings.h"
@@ -59,7 +60,8 @@ QwkSettings qwkSettingsOfProgram() {
     s.always_mixed_case = (cfg.packet_flags & frame::PF_QWK_MIXED_CASE) != 0;
     frame::selectPreferences(msgbase::theOpenPacket().identifier(), "");
     s.alias = fieldText(frame::effectivePreferences().alias_name);
-    s.progress = &screenQwkIndexProgress();
+    // Without a screen (the developer tools) the building goes unseen.
+    s.progress = platform::hasConsole() ? &screenQwkIndexProgress() : nullptr;
     return s;
 }
 
