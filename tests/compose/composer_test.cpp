@@ -546,6 +546,32 @@ TEST_F(Compose, SignatureAndTaglineAreAddedAndTheOutboundTableApplied) {
     resetActiveTables();
 }
 
+TEST_F(Compose, AnImportedFileJoinsTheMessage) {
+    bench.open();
+    bench.useEditor(kAppendAnswer);
+    // The user's own file, in UTF-8 with Unix line ends.
+    testing::writeFile(bench.dir / "notes.txt", "Caf\xC3\xA9 list\nsecond\n");
+    constexpr uint8_t kAltI = 0x17;
+    ComposeRequest r = request(1, COMPOSE_NEW);
+    // Alt-I: the name (the dialog upper-cases it), Enter; accept the form;
+    // yes to the edit question; save.
+    bench.con().extended(kAltI).type("notes.txt\r").extended(kScanF10).type("y").type("s");
+    EXPECT_EQ(composeMessage(r), COMPOSE_DONE);
+    EXPECT_EQ(bench.text(1), "Caf\x82 list\r\nsecond\r\nMy answer\r\n");
+    EXPECT_EQ(bench.con().keysLeft(), 0u);
+}
+
+TEST_F(Compose, AMissingImportFileTurnsTheOptionOff) {
+    bench.open();
+    bench.useEditor(kAppendAnswer);
+    constexpr uint8_t kAltI = 0x17;
+    ComposeRequest r = request(1, COMPOSE_NEW);
+    bench.con().extended(kAltI).type("nothing.txt\r").type(" ").extended(kScanF10).type("s");
+    EXPECT_EQ(composeMessage(r), COMPOSE_DONE);
+    EXPECT_TRUE(bench.shown("File not found!"));
+    EXPECT_EQ(bench.text(1), "My answer\r\n");
+}
+
 TEST_F(Compose, Rot13IsAppliedToTheStoredText) {
     bench.open();
     bench.useEditor(kAppendAnswer);

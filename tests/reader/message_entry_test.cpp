@@ -15,6 +15,10 @@
 #include "platform/fixed_text.h"
 #include "reader/area_pick_list.h"
 #include "reader/reader_hooks.h"
+#include "reader/reader_screen.h"
+#include "frame/config_record.h"
+#include "frame/reader_commands.h"
+#include "msgbase/bluewave_records.h"
 #include "support/compose_bench.h"
 #include "support/reader_fixture.h"
 #include "support/screen_fixture.h"
@@ -237,6 +241,139 @@ TEST_F(MessageEntry, ARefusedReplyPacketCheckComposesNothing) {
     newMessageInArea(1);
     EXPECT_EQ(bench.replyCount(), 0);
     EXPECT_EQ(bench.rec->shots.size(), 0u);
+}
+
+// --- commands that pick another area -------------------------------------------
+
+class OtherAreas : public MessageEntry {
+protected:
+    OtherAreas() {
+        bench.builder.area("2", "OTHER", "Other chat", 0x0001 | 0x0020);
+        bench.builder.area("3", "NETMAIL", "Netmail", 0x0001 | 0x0008 | 0x0010 | 0x0020);
+        setFieldText(frame::config().reply_other_area_text, " * In @AREA@ first@CR@@CR@");
+        bench.prefs.entry_flags = 0;
+    }
+};
+
+TEST_F(OtherAreas, AReplyInAnotherAreaSaysWhereTheMessageWas) {
+    bench.open();
+    bench.useEditor(kAppendAnswer);
+    onMessage(1);
+    // The pick list starts on the area being read: Down to area 2, Enter.
+    bench.con().extended(testing::kScanDown).type("\r").extended(kScanF10).type("s");
+    replyInOtherArea(false);
+    ASSERT_EQ(bench.replyCount(), 1);
+    const msgbase::ReplyRecord r = bench.record(1);
+    EXPECT_EQ(fieldText(r.area_tag), "OTHER");
+    EXPECT_EQ(fieldText(r.to), "Ann Smith");
+    EXPECT_EQ(bench.text(1).rfind(" * In Local chat first\r\n\r\n", 0), 0u) << bench.text(1);
+    EXPECT_TRUE(status(1) & msgbase::ST_REPLIED);
+    EXPECT_FALSE(compose::otherAreaMark());
+}
+
+TEST_F(OtherAreas, PickingTheAreaBeingReadWritesNoOtherAreaLine) {
+    bench.open();
+    bench.useEditor(kAppendAnswer);
+    onMessage(1);
+    bench.con().type("\r").extended(kScanF10).type("s");
+    replyInOtherArea(true);
+    ASSERT_EQ(bench.replyCount(), 1);
+    EXPECT_EQ(fieldText(bench.record(1).to), "John Doe");
+    EXPECT_EQ(bench.text(1).find(" * In "), std::string::npos) << bench.text(1);
+}
+
+TEST_F(OtherAreas, EscapeOnThePickListComposesNothing) {
+    bench.open();
+    bench.useEditor(kAppendAnswer);
+    onMessage(1);
+    bench.con().type("\x1b");
+    replyInOtherArea(false);
+    EXPECT_EQ(bench.replyCount(), 0);
+    EXPECT_FALSE(status(1) & msgbase::ST_REPLIED);
+}
+
+TEST_F(OtherAreas, ANetmailReplyGoesStraightToTheOnlyNetmailArea) {
+    bench.open();
+    bench.useEditor(kAppendAnswer);
+    onMessage(1);
+    bench.con().extended(kScanF10).type("s");
+    netmailReply();
+    ASSERT_EQ(bench.replyCount(), 1);
+    const msgbase::ReplyRecord r = bench.record(1);
+    EXPECT_EQ(fieldText(r.area_tag), "NETMAIL");
+    EXPECT_EQ(fieldText(r.to), "Ann Smith");
+    EXPECT_TRUE(r.message_flags & msgbase::UF_NETMAIL);
+    EXPECT_TRUE(status(1) & msgbase::ST_REPLIED);
+}
+
+TEST_F(OtherAreas, ANetmailReplyChoosesAmongSeveralNetmailAreas) {
+    bench.builder.area("4", "INET", "Internet mail", 0x0001 | 0x0008 | 0x0010 | 0x0020).network_type =
+        msgbase::NET_INTERNET;
+    bench.open();
+    bench.useEditor(kAppendAnswer);
+    onMessage(1);
+    bench.con().extended(testing::kScanDown).type("\r").extended(kScanF10).type("s");
+    bench.rec->shots.clear();
+    netmailReply();
+    ASSERT_EQ(bench.replyCount(), 1);
+    EXPECT_EQ(fieldText(bench.record(1).area_tag), "INET");
+    EXPECT_TRUE(bench.shown("Select Netmail/E-Mail area"));
+    EXPECT_TRUE(bench.shown("E-Mail"));
+}
+
+TEST(NetmailReply, APacketWithoutNetmailAreaSaysSo) {
+    ComposeBench bench;
+    bench.builder.area("1", "LOCAL", "Local chat").message("Ann", "All", "Hi", "Text\r");
+    bench.open();
+    bench.show(1, 1);
+    readerPlace() = {1, 1};
+    bench.con().type(" ");
+    netmailReply();
+    EXPECT_EQ(bench.replyCount(), 0);
+    EXPECT_TRUE(bench.shown("This packet has no netmail or e-mail area!"));
+}
+
+TEST_F(OtherAreas, ForwardingWhereThePacketDoesNotAllowItSaysSo) {
+    bench.open();
+    onMessage(1);
+    bench.con().type(" ");
+    forwardMessage();
+    EXPECT_EQ(bench.replyCount(), 0);
+    EXPECT_TRUE(bench.shown("Forwarding is not allowed in this packet!"));
+}
+
+TEST_F(OtherAreas, AForwardGoesToAllInThePickedArea) {
+    bench.builder.header.can_forward = 1;
+    bench.open();
+    bench.useEditor(kAppendAnswer);
+    onMessage(1);
+    bench.con().extended(testing::kScanDown).type("\r").extended(kScanF10).type("y").type("s");
+    forwardMessage();
+    ASSERT_EQ(bench.replyCount(), 1);
+    const msgbase::ReplyRecord r = bench.record(1);
+    EXPECT_EQ(fieldText(r.to), "All");
+    EXPECT_EQ(fieldText(r.area_tag), "OTHER");
+    EXPECT_NE(bench.text(1).find("First line\r\nSecond line\r\n"), std::string::npos);
+    EXPECT_TRUE(status(1) & msgbase::ST_REPLIED);
+}
+
+// The reader's key reaches the composer with the message it shows.
+TEST_F(MessageEntry, TheReadersReplyKeyAnswersTheMessageShown) {
+    bench.setTitleScan(false);
+    bench.open();
+    bench.useEditor(kAppendAnswer);
+    std::string kbd = testing::readFile(bench.dir / "READMSG.KBD");
+    kbd += std::string{'u', '\0', static_cast<char>(frame::ReaderCommand::ReplyToSender)};
+    testing::writeFile(bench.dir / "READMSG.KBD", kbd);
+    // The second message, reply, save, leave.
+    bench.con().type(std::string(1, testing::rk::kNext)).type("u").extended(kScanF10).type("s");
+    bench.con().type(std::string(1, testing::rk::kQuit));
+    readArea(1);
+    ASSERT_EQ(bench.replyCount(), 1);
+    EXPECT_EQ(fieldText(bench.record(1).to), "Bob");
+    EXPECT_EQ(bench.record(1).reply_to, bench.packet().messageNumber(2));
+    EXPECT_TRUE(status(2) & msgbase::ST_REPLIED);
+    EXPECT_FALSE(status(1) & msgbase::ST_REPLIED);
 }
 
 }  // namespace
