@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -63,10 +62,10 @@ std::string withArea(int lang_number, const std::string& tag) {
 // composer cannot go on without it and must not pretend it stored anything.
 [[noreturn]] void fatalFile(const char* format, const std::string& name) {
     ui::clearScreen();
-    platform::console().present(platform::video());
-    platform::console().suspend();
-    std::fprintf(stderr, format, name.c_str());
-    std::exit(1);
+    char text[600];
+    std::snprintf(text, sizeof text, format, name.substr(0, 500).c_str());
+    platform::console().writeStdout(text);
+    platform::exitProgram(1);
 }
 
 bool readsAsFile(const std::string& path) { return platform::fileExists(path); }

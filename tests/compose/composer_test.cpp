@@ -582,6 +582,18 @@ TEST_F(Compose, Rot13IsAppliedToTheStoredText) {
     EXPECT_EQ(bench.text(1), "Zl nafjre\r\n");
 }
 
+TEST_F(Compose, AReplyTheStoreCannotTakeLeavesNoTextBehindAndSaysSo) {
+    bench.open();
+    bench.useEditor(kAppendAnswer);
+    bench.packet().closeReplies();  // the store takes no record now
+    ComposeRequest r = request(1, COMPOSE_NEW);
+    bench.con().extended(kScanF10).type("s").type(" ");
+    EXPECT_EQ(composeMessage(r), COMPOSE_NOT_SAVED);
+    EXPECT_TRUE(bench.shown("The reply could not be stored in the reply file."));
+    EXPECT_FALSE(bench.textExists(1));
+    EXPECT_EQ(bench.con().keysLeft(), 0u);
+}
+
 TEST_F(Compose, NoFreeTextNumberStoresNothing) {
     bench.open();
     bench.useEditor(kAppendAnswer);

@@ -198,6 +198,17 @@ TEST_F(MessageEntry, TheEditorSeesTheQuoteInUtf8WithHostLineEnds) {
     EXPECT_NE(bench.text(1).find("Caf\x82 cr\x8Ame\r\n"), std::string::npos);
 }
 
+TEST_F(MessageEntry, AWorkFileThatCannotBeMadeEndsTheProgram) {
+    bench.open();
+    bench.useEditor(kAppendAnswer);
+    fs::create_directory(bench.dir / "MSGTEMP.TXT");
+    onMessage(1);
+    bench.con().extended(kScanF10);
+    EXPECT_EQ(testing::exitStatusOf([] { replyToSender(); }), 1);
+    EXPECT_EQ(bench.replyCount(), 0);
+    EXPECT_FALSE(status(1) & msgbase::ST_REPLIED);
+}
+
 TEST_F(MessageEntry, DiscardingAfterTheEditorStoresNothingButCountsAsDone) {
     bench.open();
     bench.useEditor(kAppendAnswer);
