@@ -25,6 +25,7 @@
 #include "fuzz/fuzz_packets_inf.cpp"
 #include "fuzz/fuzz_personal_index.cpp"
 #include "fuzz/fuzz_preferences.cpp"
+#include "fuzz/fuzz_qwk.cpp"
 #include "fuzz/fuzz_quoting.cpp"
 #include "fuzz/fuzz_reply_store.cpp"
 #include "fuzz/fuzz_restart.cpp"
@@ -77,6 +78,7 @@ const std::map<std::string, Target>& targets() {
         {"fuzz_crosspost_tags", {crosspost_tags::runOne, true}},
         {"fuzz_personal_index", {personal_index::runOne, true}},
         {"fuzz_quoting", {quoting::runOne, true}},
+        {"fuzz_qwk", {qwk_import::runOne, true}},
         {"fuzz_macros", {macros::runOne, true}},
         {"fuzz_key_decoder", {key_decoder::runOne, true}},
         {"fuzz_ansi", {[](const uint8_t* d, size_t n) { fuzzAnsiViewerOne(d, n); }, false}},
