@@ -218,7 +218,7 @@ void drawHeaderForm(const FormState& f) {
         ui::putString(g.split_col + 2, g.join_row, " " + ui::lang(kLangNetmailAttributesTitle) + " ",
                       ui::colour(kSlotFormTitle));
         for (int i = 0; i < kAttributeCount; ++i) {
-            const int col = g.split_col + 2 + kAttributeColumn[i] * 13;
+            const int col = g.split_col + 2 + kAttributeColumn[i] * 12;
             const int row = g.join_row + 1 + kAttributeRow[i];
             drawItem(col, row, ui::lang(kLangAttributeCrash + i),
                      f.options.netmail_attributes & kAttributeBits[i], permitted(f.netmail_permissions, i));

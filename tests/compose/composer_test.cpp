@@ -162,6 +162,8 @@ TEST_F(HeaderForm, NetmailFormShowsTheAddressAndTheAttributeBox) {
     EXPECT_NE(testing::lineWith(screen, "\xE2\x88\x9A Crash"), "");
     EXPECT_EQ(testing::lineWith(screen, "\xE2\x88\x9A Import"), "");
     EXPECT_NE(testing::lineWith(screen, "F10 = accept"), "");
+    // The longest attribute stays inside the frame.
+    EXPECT_NE(testing::lineWith(screen, "File request\xE2\x94\x82"), "");
 }
 
 TEST_F(HeaderForm, EchoFormHasNeitherAddressNorAttributes) {
@@ -209,6 +211,28 @@ TEST_F(HeaderForm, ItemsThatDoNotApplyAreDimmedHotKeyAndAll) {
     const auto [srow, scol] = placeOf("Signature");
     EXPECT_EQ(testing::screenAttributes(srow, scol, scol), attributeHex(kSlotFormHotKey));
     EXPECT_EQ(testing::screenAttributes(srow, scol + 1, scol + 1), attributeHex(kSlotFormLabel));
+}
+
+TEST_F(HeaderForm, ThePostEditMenuOffersItsChoicesAndToggles) {
+    form.attributes = 0;
+    constexpr uint8_t kAltN = 0x31;
+    // Alt-N turns the tagline off, Alt-O ROT13 on; then "e": edit again.
+    bench.con().extended(kAltN).extended(0x18).type("e");
+    EXPECT_EQ(runPostEditMenu(form), 2);
+    EXPECT_TRUE(form.options.no_tagline);
+    EXPECT_TRUE(form.options.rot13);
+    const std::string shot = bench.rec->shots.front();
+    for (const char* text : {"Save the message", "Edit it again", "Discard the message", "Save and quit",
+                             "No tagline", "Carbon copies", "Choose with the hot key, Enter = save"})
+        EXPECT_NE(shot.find(text), std::string::npos) << text;
+    // Enter saves, the last choice saves too, Escape is no choice.
+    bench.con().type("\x1b\r");
+    EXPECT_EQ(runPostEditMenu(form), 1);
+    bench.con().type("q");
+    EXPECT_EQ(runPostEditMenu(form), 1);
+    bench.con().type("d");
+    EXPECT_EQ(runPostEditMenu(form), 3);
+    EXPECT_EQ(bench.con().keysLeft(), 0u);
 }
 
 TEST_F(HeaderForm, FieldsTheCursorVisits) {
