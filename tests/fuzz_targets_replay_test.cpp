@@ -27,6 +27,7 @@
 #include "fuzz/fuzz_preferences.cpp"
 #include "fuzz/fuzz_qwk.cpp"
 #include "fuzz/fuzz_quoting.cpp"
+#include "fuzz/fuzz_qwk_reply.cpp"
 #include "fuzz/fuzz_reply_store.cpp"
 #include "fuzz/fuzz_restart.cpp"
 #include "fuzz/fuzz_signature.cpp"
@@ -75,6 +76,7 @@ const std::map<std::string, Target>& targets() {
         {"fuzz_unpacked_index", {unpacked_index::runOne, true}},
         {"fuzz_restart", {restart_file::runOne, true}},
         {"fuzz_reply_store", {reply_store::runOne, true}},
+        {"fuzz_qwk_reply", {qwk_reply::runOne, true}},
         {"fuzz_crosspost_tags", {crosspost_tags::runOne, true}},
         {"fuzz_personal_index", {personal_index::runOne, true}},
         {"fuzz_quoting", {quoting::runOne, true}},
