@@ -14,6 +14,7 @@
 #include "packets/old_reply_dialog.h"
 #include "packets/packet_life_paths.h"
 #include "packets/packet_open.h"
+#include "packets/qwk/qwk_packet.h"
 #include "packets/unpack.h"
 #include "packets/work_dirs.h"
 #include "platform/dos_files.h"
@@ -296,6 +297,10 @@ void settleOldReplyPacket(bool when_opening) {
         if (unpackReplyPacket(st.reply_packet_path, msgbase::theOpenPacket().identifier(), archiverSettings(), hooks,
                               openingRunner(), openingUi()))
             st.settled = true;
+        // A QWK reply file the packet refused keeps its reply packet
+        // waiting: closing neither replaces nor removes it.
+        if (const auto* qwk = dynamic_cast<const QwkPacket*>(msgbase::openedPacket()); qwk && qwk->replyFileRefused())
+            st.settled = false;
     } else if (choice == kOldReplyDelete) {
         platform::deleteFile(st.reply_packet_path);
         st.settled = true;

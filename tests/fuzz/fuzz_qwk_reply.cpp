@@ -107,7 +107,7 @@ inline void runOne(const uint8_t* data, size_t size) {
     std::set<std::string> expected = before;
     std::vector<std::string> texts;
     for (size_t i = prior; i < first.size(); ++i) {
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "%06zu.MSG", i + 1);
         FUZZ_CHECK(fieldText(first[i].text_file) == name);
         expected.insert(name);
@@ -130,7 +130,7 @@ inline void runOne(const uint8_t* data, size_t size) {
         if (!(first[i].message_flags & msgbase::UF_INACTIVE)) active.push_back(i);
     FUZZ_CHECK(size_t(w.replies) == active.size());
     for (size_t i = 0; i < first.size(); ++i) {
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "%06zu.MSG", i + 1);
         FUZZ_CHECK(!exists(dir + "/" + name));
     }
@@ -153,7 +153,7 @@ inline void runOne(const uint8_t* data, size_t size) {
         FUZZ_CHECK(a.reply_to == b.reply_to);
         FUZZ_CHECK(a.date == b.date);
         FUZZ_CHECK(a.message_flags == b.message_flags);
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "%06zu.MSG", k + 1);
         if (!own_line_bytes) FUZZ_CHECK(trimmed(readAll(again + "/" + name)) == trimmed(texts[active[k]]));
     }

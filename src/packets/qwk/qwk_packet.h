@@ -61,6 +61,13 @@ public:
     std::string messageTo(int n) override;
     std::string messageSubject(int n) override;
     std::string extractText(const std::string& directory) override;
+    // The reply store, and the reply file it is written to and read back
+    // from (qwk_reply_export.h).
+    void openReplies() override;
+    void closeReplies() override;
+    // The old reply file found when the store was opened was refused; it is
+    // left as it is.
+    bool replyFileRefused() const { return reply_file_refused_; }
 
     // What DOOR.ID said: the name ADD and DROP requests go to, and how many
     // CONTROLTYPE lines of ADD or DROP it has.
@@ -109,6 +116,7 @@ private:
     std::vector<char> header_buffer_;
     int64_t header_buffer_first_ = 0;
     size_t header_buffer_count_ = 0;
+    bool reply_file_refused_ = false;
 };
 
 // The screen box of the index building (language strings 27 and 28).

@@ -1,14 +1,18 @@
 #include "packets/qwk/qwk_reply_export.h"
 
 #include <algorithm>
+#include <map>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "msgbase/open_packet.h"
+#include "msgbase/packet_names.h"
 #include "msgbase/reply_records.h"
 #include "msgbase/reply_store.h"
+#include "packets/qwk/qwk_packet.h"
 #include "packets/qwk/qwk_records.h"
 #include "platform/fixed_text.h"
 
@@ -202,7 +206,8 @@ QwkReplyWritten writeQwkReplyFile(platform::DosFile& store, uint32_t count, cons
         ++result.replies;
     }
     out.close();
-    if (!ok || !platform::renameFile(scratch, target)) {
+    // Replaces a reply file left by an earlier closing.
+    if (!ok || std::rename(scratch.c_str(), target.c_str()) != 0) {
         platform::deleteFile(scratch);
         result.replies = 0;
         return result;
@@ -338,6 +343,61 @@ QwkReplyRead readQwkReplyFile(platform::DosFile& store, uint32_t count, const st
         ++result.loaded;
     }
     return result;
+}
+
+// --- the QWK family's reply store ----------------------------------------------
+
+void QwkPacket::openReplies() {
+    if (reply_store_open) return;
+    const msgbase::OpenPacket& owner = msgbase::theOpenPacket();
+    const std::string& dir = owner.settings().reply_work_dir;
+    const std::string& id = owner.identifier();
+    reply_file_refused_ = false;
+    if (dir.empty() || !msgbase::usablePacketIdentifier(id)) {
+        closeReplyText();
+        info.reply_count = 0;
+        return;
+    }
+    // What a kill in the middle of writing left.
+    for (const std::string& name : {msgbase::replyStoreScratchName(id), qwkReplyScratchName(id)})
+        if (std::string left = platform::findCaseless(dir, name); !left.empty()) platform::deleteFile(left);
+    const std::string store = platform::caselessPath(dir, msgbase::replyStoreName(id));
+    const bool had_store = !store.empty() && platform::pathExists(store);
+    if (!openReplyStore(store) || had_store) return;
+
+    // A new store takes the replies of an old reply file.
+    std::map<unsigned, bool> known;
+    const QwkReplyRead read = readQwkReplyFile(reply_store_file, info.reply_count, dir, id, [&](unsigned c) {
+        auto [it, added] = known.try_emplace(c, false);
+        if (added) it->second = findAreaByTag(std::to_string(c)) != 0;
+        return it->second;
+    });
+    if (!read.problem.empty()) {
+        reply_file_refused_ = true;
+        reply_store_damage = read.problem;
+    }
+    if (read.loaded > 0) reopenReplyStore();
+}
+
+void QwkPacket::closeReplies() {
+    if (!reply_store_open) return;
+    const std::string dir = platform::dirName(reply_store_path);
+    const std::string& id = msgbase::theOpenPacket().identifier();
+    const std::string reply_file = platform::caselessPath(dir, qwkReplyFileName(id));
+    if (info.reply_count == 0) {
+        closeReplyStore();
+        platform::deleteFile(reply_store_path);
+        // No replies, no reply file; one refused at the opening stays.
+        if (!reply_file_refused_ && !reply_file.empty()) platform::deleteFile(reply_file);
+        return;
+    }
+    const QwkReplyWritten written =
+        writeQwkReplyFile(reply_store_file, info.reply_count, dir, QwkReplyWriting{id, info.mixed_case != 0});
+    closeReplyStore();
+    if (!written.created) return;  // the store stays for the next try
+    platform::deleteFile(reply_store_path);
+    if (written.replies == 0) platform::deleteFile(reply_file);  // every reply was inactive
+    reply_file_refused_ = false;
 }
 
 }  // namespace quillon::packets
