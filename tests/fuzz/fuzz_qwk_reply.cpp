@@ -50,7 +50,8 @@ inline std::vector<ReplyRecord> records(const std::string& store) {
     FUZZ_CHECK(bytes.size() >= msgbase::UPL_HEADER_SIZE);
     FUZZ_CHECK((bytes.size() - msgbase::UPL_HEADER_SIZE) % msgbase::UPL_RECORD_SIZE == 0);
     std::vector<ReplyRecord> out((bytes.size() - msgbase::UPL_HEADER_SIZE) / msgbase::UPL_RECORD_SIZE);
-    if (!out.empty()) std::memcpy(out.data(), bytes.data() + msgbase::UPL_HEADER_SIZE, out.size() * sizeof(ReplyRecord));
+    if (!out.empty())
+        std::memcpy(out.data(), bytes.data() + msgbase::UPL_HEADER_SIZE, out.size() * sizeof(ReplyRecord));
     return out;
 }
 

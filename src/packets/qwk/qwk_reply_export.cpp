@@ -1,9 +1,9 @@
 #include "packets/qwk/qwk_reply_export.h"
 
 #include <algorithm>
-#include <map>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -30,7 +30,9 @@ constexpr std::string_view kLongTo = "To: ";
 constexpr std::string_view kLongFrom = "From: ";
 constexpr std::string_view kLongSubject = "Subject: ";
 
-int64_t recordOffset(uint32_t n) { return int64_t(msgbase::UPL_HEADER_SIZE) + int64_t(n - 1) * msgbase::UPL_RECORD_SIZE; }
+int64_t recordOffset(uint32_t n) {
+    return int64_t(msgbase::UPL_HEADER_SIZE) + int64_t(n - 1) * msgbase::UPL_RECORD_SIZE;
+}
 
 // Left-aligned into a space-filled field, cut at its width.
 void putField(char* field, size_t width, std::string_view text) {
@@ -256,7 +258,8 @@ QwkReplyRead readQwkReplyFile(platform::DosFile& store, uint32_t count, const st
         }
         const uint32_t n = qwkFieldNumber(h.blocks);
         if (n == 0 || int64_t(n) > blocks - b) {
-            result.problem = "The old reply file " + shown + " is damaged: reply " + std::to_string(replies.size() + 1) +
+            result.problem = "The old reply file " + shown + " is damaged: reply " +
+                             std::to_string(replies.size() + 1) +
                              " has a block count past the end of the file; no reply was loaded from it.";
             return result;
         }

@@ -26,7 +26,6 @@ using testing::readFile;
 using testing::writeFile;
 
 constexpr char kId[] = "MYBBS";
-const std::string kPad = std::string(1, '\0');
 
 struct Reply {
     std::string from, to, subject, tag, text;
@@ -65,7 +64,8 @@ protected:
         ASSERT_TRUE(store_.open(storePath(), platform::OpenMode::ReadWrite));
     }
     uint32_t storedCount() const {
-        return static_cast<uint32_t>((fs::file_size(storePath()) - msgbase::UPL_HEADER_SIZE) / msgbase::UPL_RECORD_SIZE);
+        const uintmax_t size = fs::file_size(storePath());
+        return static_cast<uint32_t>((size - msgbase::UPL_HEADER_SIZE) / msgbase::UPL_RECORD_SIZE);
     }
     ReplyRecord record(uint32_t n) {
         const std::string bytes = readFile(storePath());
