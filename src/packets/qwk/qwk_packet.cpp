@@ -111,16 +111,17 @@ long ndxConference(const std::string& name) {
     return value < kConferenceLimit ? static_cast<long>(value) : -1;
 }
 
-}  // namespace
-
-QwkPacket::QwkPacket(QwkSettings settings) : MailPacket(msgbase::FAMILY_QWK), settings_(std::move(settings)) {}
-QwkPacket::~QwkPacket() = default;
-
-std::string QwkPacket::ndxFileName(unsigned conference) const {
+// The index file a door names for a conference: "001.NDX", "1000.NDX".
+std::string ndxFileName(unsigned conference) {
     char name[32];
     std::snprintf(name, sizeof name, "%03u.NDX", conference);
     return name;
 }
+
+}  // namespace
+
+QwkPacket::QwkPacket(QwkSettings settings) : MailPacket(msgbase::FAMILY_QWK), settings_(std::move(settings)) {}
+QwkPacket::~QwkPacket() = default;
 
 int QwkPacket::open(const std::string& base_path) {
     info_only_ = theOpenPacket().informationOnly();
@@ -137,12 +138,12 @@ int QwkPacket::open(const std::string& base_path) {
     if (!identifier.empty() && identifier.back() == '.') identifier.pop_back();
     if (!msgbase::usablePacketIdentifier(identifier)) return msgbase::OPEN_FILE_ERROR;
 
-    // 1. The host information file keeps the name the packet came with.
+    // The host information file keeps the name the packet came with.
     host_path_ = platform::caselessPath(settings_.data_dir, identifier + ".INF");
     if (host_path_.empty() || !area_file_.open(host_path_, platform::OpenMode::Create))
         return msgbase::OPEN_FILE_ERROR;
 
-    // 2. What every QWK packet allows.
+    // What every QWK packet allows.
     info.offline_area_changes = 0;
     info.offline_config_allowed = 0;
     info.can_forward = 1;
@@ -151,7 +152,7 @@ int QwkPacket::open(const std::string& base_path) {
     info.mixed_case = settings_.always_mixed_case ? 1 : 0;
     current_area_ = -1;
 
-    // 3. MESSAGES.DAT is the text file.
+    // MESSAGES.DAT is the text file.
     if (!text_file_.open(platform::findCaseless(work_dir_, "MESSAGES.DAT"), platform::OpenMode::Read))
         return msgbase::OPEN_FILE_ERROR;
     text_file_size_ = std::max<int64_t>(0, text_file_.size());
@@ -167,16 +168,15 @@ int QwkPacket::open(const std::string& base_path) {
     if (!readAreaFileHeader()) return msgbase::OPEN_FILE_ERROR;
     if (!allocateAreaWindow()) return msgbase::OPEN_NO_MEMORY;
 
-    // 10. The conference index files.
-    const std::vector<platform::DirEntry> ndx = platform::findFiles(work_dir_, "*.NDX");
+    // The conference index files.
     indexes_built_ = false;
     auto rebuild = [this] {
         for (const platform::DirEntry& e : platform::findFiles(work_dir_, "*.NDX"))
             platform::deleteFile(platform::joinPath(work_dir_, e.name));
         buildIndexFiles();
     };
-    if (ndx.empty() || settings_.always_build_indexes) rebuild();
-    // 11. The index file. Index files that name a block outside
+    if (settings_.always_build_indexes || platform::findFiles(work_dir_, "*.NDX").empty()) rebuild();
+    // The index file. Index files that name a block outside
     // MESSAGES.DAT or the header of another conference were not made for
     // this MESSAGES.DAT: they are built anew.
     bool agree = true;
@@ -221,7 +221,7 @@ void QwkPacket::readDoorId() {
         std::string key = line->substr(0, eq);
         while (!key.empty() && key.back() == ' ') key.pop_back();
         std::string value = line->substr(eq + 1);
-        value.erase(0, value.find_first_not_of(' ') == std::string::npos ? value.size() : value.find_first_not_of(' '));
+        value.erase(0, std::min(value.find_first_not_of(' '), value.size()));
         if (key == "CONTROLNAME") {
             control_name_ = cut(value, 35);
         } else if (key == "CONTROLTYPE") {
@@ -240,7 +240,7 @@ int QwkPacket::readControlFile(const std::string& identifier) {
     LineReader reader(f);
     auto line = [&reader] { return reader.next().value_or(std::string()); };
 
-    // 5. The board, the sysop, the board's id, the user.
+    // The board, the sysop, the board's id, the user.
     info.bbs_name = cut(line(), 39);
     line();
     line();
@@ -267,7 +267,7 @@ int QwkPacket::readControlFile(const std::string& identifier) {
     if (allDigits(l11) && l11.size() <= 6) conferences = std::stol(l11) + 1;
     conferences = std::min<long>(conferences, 65535);
 
-    // 7. The area file header.
+    // The area file header.
     AreaFileHeader h{};
     h.version = 0;
     h.archiver = theOpenPacket().archiverType();
@@ -286,7 +286,7 @@ int QwkPacket::readControlFile(const std::string& identifier) {
     setFieldText(reinterpret_cast<char*>(h.packet_id), sizeof h.packet_id, id);
     if (!area_file_.seek(0) || !area_file_.write(&h, sizeof h)) return msgbase::OPEN_FILE_ERROR;
 
-    // 8. One area record per conference, as far as the file has them.
+    // One area record per conference, as far as the file has them.
     std::vector<AreaRecord> block;
     block.reserve(64);
     auto flush = [&] {
@@ -317,7 +317,7 @@ int QwkPacket::readControlFile(const std::string& identifier) {
     }
     if (!flush()) return msgbase::OPEN_FILE_ERROR;
 
-    // 9. The bulletins CONTROL.DAT names (only after every conference).
+    // The bulletins CONTROL.DAT names (only after every conference).
     std::vector<std::string> named;
     if (written == conferences)
         for (int i = 0; i < 3; ++i)
@@ -534,6 +534,15 @@ bool QwkPacket::messageHeader(int n, QwkHeader& out) {
     if (n < 1 || current_area_ < 1 || !loadConferenceIndex()) return false;
     if (size_t(n) > conference_index_.size()) return false;
     return readHeaderBlock(conference_index_[size_t(n) - 1], out);
+}
+
+// Only the addressee's field is read: the status file asks for every
+// message of the packet when it is made.
+std::string QwkPacket::statusAddressee(uint64_t, int area, int n) {
+    const msgbase::AreaRef ref = areaRecord(area);
+    QwkHeader q;
+    if (!selectArea(ref) || !messageHeader(n, q)) return {};
+    return qwkFieldText(q.to);
 }
 
 bool QwkPacket::loadMessage(int n) {

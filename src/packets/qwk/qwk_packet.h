@@ -61,6 +61,7 @@ public:
     std::string messageTo(int n) override;
     std::string messageSubject(int n) override;
     std::string extractText(const std::string& directory) override;
+    std::string statusAddressee(uint64_t k, int area, int n) override;
     // The reply store, and the reply file it is written to and read back
     // from (qwk_reply_export.h).
     void openReplies() override;
@@ -100,7 +101,6 @@ private:
     // The header of message n of the current area.
     bool messageHeader(int n, QwkHeader& out);
     bool loadConferenceIndex();
-    std::string ndxFileName(unsigned conference) const;
 
     QwkSettings settings_;
     bool info_only_ = false;
