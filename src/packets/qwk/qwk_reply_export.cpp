@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -48,6 +49,15 @@ std::string upper(std::string s) {
     for (char& c : s)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return s;
+}
+
+// A file of the Reply work path that is read into a reply packet: never
+// through a link, which a stranger's archive could have left pointing at
+// any file of the user's.
+std::optional<std::string> readPlainFile(const std::string& path) {
+    std::error_code ec;
+    if (path.empty() || std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) return std::nullopt;
+    return platform::readWholeFile(path);
 }
 
 bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
@@ -182,7 +192,7 @@ QwkReplyWritten writeQwkReplyFile(platform::DosFile& store, uint32_t count, cons
         if (usable) texts.push_back(platform::caselessPath(reply_dir, name));
         if (r.message_flags & msgbase::UF_INACTIVE) continue;  // not to be sent
         std::optional<std::string> stored;
-        if (usable) stored = platform::readWholeFile(texts.back());
+        if (usable) stored = readPlainFile(texts.back());
         if (!stored) {
             ++result.left_out;
             continue;
@@ -229,7 +239,9 @@ QwkReplyRead readQwkReplyFile(platform::DosFile& store, uint32_t count, const st
     result.found = true;
     const std::string shown = qwkReplyFileName(identifier);
     platform::DosFile in;
-    if (!in.open(path, platform::OpenMode::Read)) {
+    std::error_code ec;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec)) ||
+        !in.open(path, platform::OpenMode::Read)) {
         result.problem = "The old reply file " + shown + " cannot be read; no reply was loaded from it.";
         return result;
     }

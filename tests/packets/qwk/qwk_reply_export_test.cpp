@@ -214,16 +214,22 @@ TEST_F(QwkReplyFileTest, MixedCaseAndLongNames) {
 }
 
 TEST_F(QwkReplyFileTest, ReplyWithoutItsTextIsLeftOut) {
+    testing::TempDir outside;
+    writeFile(outside / "SECRET", "secret");
     makeStore({{"A", "B", "gone", "1", "<missing>", 0, 0, kDate, "GONE.MSG"},
                {"A", "B", "hostile", "1", "", 0, 0, kDate, "../X.MSG"},
+               {"A", "B", "link", "1", "<missing>", 0, 0, kDate, "LINK.MSG"},
                {"A", "B", "kept", "1", "hi", 0, 0, kDate, "K.MSG"}});
+    fs::create_symlink(outside / "SECRET", tmp_ / "LINK.MSG");
     const QwkReplyWritten w = write();
     EXPECT_TRUE(w.created);
     EXPECT_EQ(w.replies, 1);
-    EXPECT_EQ(w.left_out, 2);
+    EXPECT_EQ(w.left_out, 3);
     const std::string msg = readFile(tmp_ / "MYBBS.MSG");
     ASSERT_EQ(msg.size(), 3u * 128);
     EXPECT_EQ(field(block(msg, 1), 71, 25), padded("kept", 25));
+    EXPECT_EQ(msg.find("secret"), std::string::npos);
+    EXPECT_EQ(readFile(outside / "SECRET"), "secret");
 }
 
 TEST_F(QwkReplyFileTest, AReplyFileThatCannotBeWrittenKeepsTheTexts) {
@@ -363,6 +369,22 @@ TEST_F(QwkReplyFileTest, DamagedReplyFilesAreRefusedWhole) {
         EXPECT_FALSE(fs::exists(tmp_ / "000002.MSG"));
         EXPECT_EQ(readFile(tmp_ / "MYBBS.MSG"), c.bytes);  // left as it was
     }
+}
+
+TEST_F(QwkReplyFileTest, AReplyFileThatIsALinkIsNotRead) {
+    testing::TempDir outside;
+    QwkHeader h;
+    std::memset(&h, ' ', sizeof h);
+    std::memcpy(h.blocks, "1", 1);
+    h.active = QWK_ACTIVE;
+    writeFile(outside / "ELSEWHERE", std::string(128, ' ') + std::string(reinterpret_cast<const char*>(&h), sizeof h));
+    fs::create_symlink(outside / "ELSEWHERE", tmp_ / "MYBBS.MSG");
+    makeStore({});
+    const QwkReplyRead r = read();
+    EXPECT_TRUE(r.found);
+    EXPECT_EQ(r.loaded, 0);
+    EXPECT_EQ(r.problem, "The old reply file MYBBS.MSG cannot be read; no reply was loaded from it.");
+    EXPECT_EQ(storedCount(), 0u);
 }
 
 TEST_F(QwkReplyFileTest, NoReplyFileNothingRead) {
