@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "compose/composer.h"
+#include "compose/table_editor.h"
 #include "compose/tagline_adopt.h"
 #include "frame/main_menu.h"
+#include "frame/setup_screens.h"
 #include "msgbase/open_packet.h"
 #include "packets/archiver_host.h"
 #include "packets/open_request.h"
@@ -38,11 +40,18 @@ void wirePacketFamilies() {
 }
 
 // The main menu's first entries lead to the packet list and to the
-// "Select mail packet" list of reply-only mode; setup is not built yet.
+// "Select mail packet" list of reply-only mode, and to the setup.
 void wireMainMenu() {
     frame::MainMenuActions& menu = frame::mainMenuActions();
     menu.packet_list = packets::runPacketList;
     menu.packet_information = packets::runPacketInformation;
+    menu.setup = frame::runSetup;
+}
+
+// The setup's reach into the composer: the list of translation tables. The
+// preference editor is not built yet.
+void wireSetup() {
+    frame::setupHooks().translation_tables = [] { compose::selectTable(nullptr, nullptr); };
 }
 
 // What the packet list does with its choice: the life of one open packet,
@@ -84,7 +93,7 @@ void wireComposer() {
 }
 
 // The reader screen's commands that reach beyond it. Showing one's own
-// reply, saving, the address book, setup, PGP, the outbound list and the
+// reply, saving, the address book, PGP, the outbound list and the
 // search filter are not built yet.
 void wireReader() {
     reader::ReaderHooks& reader = reader::readerHooks();
@@ -101,6 +110,7 @@ void wireReader() {
     reader.beep = reader::terminalBeep;
     reader.reply_packet_settled = packets::ensureReplyPacketSettled;
     reader.adopt_tagline = compose::adoptTagline;
+    reader.setup_screens = frame::runSetup;
 }
 
 }  // namespace
@@ -108,6 +118,7 @@ void wireReader() {
 void wireProgram() {
     wirePacketFamilies();
     wireMainMenu();
+    wireSetup();
     wirePacketLife();
     wirePacketMenu();
     wireComposer();

@@ -14,6 +14,7 @@
 #include "compose/composer.h"
 #include "frame/main_menu.h"
 #include "frame/reader_commands.h"
+#include "frame/setup_screens.h"
 #include "msgbase/open_packet.h"
 #include "packets/archiver_host.h"
 #include "packets/open_request.h"
@@ -28,22 +29,21 @@
 namespace quillon::app {
 namespace {
 
-// Not built yet: the composer and what hangs on it, setup, the outbound
-// list, file requests, the offline configuration and the OMEN and Hippo
+// Not built yet: the composer and what hangs on it, the preference editor,
+// the outbound list, file requests, the offline configuration and the OMEN and Hippo
 // families.
 const std::set<std::string> kNotBuiltYet = {
     "reader.show_own_reply",
     "reader.save_to_file",
     "reader.outbound_mail",
     "reader.address_book",
-    "reader.setup_screens",
     "reader.pgp_add_keys",
     "reader.search_filter",
     "packet_menu.outbound_mail",
     "packet_menu.new_files",
     "packet_menu.offline_configuration",
     "packet_menu.file_requests",
-    "main_menu.setup",
+    "setup.preferences",
     "family.hippo",
     "family.omen",
 };
@@ -58,6 +58,7 @@ std::vector<ui::HookSlot> allSlots() {
     addTable(all, "reader", reader::readerHooks().slots());
     addTable(all, "packet_menu", packets::packetMenuHooks().slots());
     addTable(all, "main_menu", frame::mainMenuActions().slots());
+    addTable(all, "setup", frame::setupHooks().slots());
     addTable(all, "packet_list", packets::packetListHandlers().slots());
     addTable(all, "opening", packets::openingSeamSlots());
     addTable(all, "composer", compose::composerSeams().slots());
@@ -94,6 +95,7 @@ void unwire() {
     reader::resetReaderHooks();
     packets::resetPacketMenuHooks();
     frame::mainMenuActions() = frame::MainMenuActions{};
+    frame::setupHooks() = frame::SetupHooks{};
     packets::packetListHandlers() = packets::PacketListHandlers{};
     packets::setOpeningSeams(nullptr, nullptr);
     compose::resetComposerSeams();

@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+#include "frame/config_record.h"
+#include "frame/setup_screens.h"
+#include "platform/fixed_text.h"
+#include "support/screen_fixture.h"
+#include "support/setup_fixture.h"
+#include "ui/screen.h"
+
+namespace quillon::frame {
+namespace {
+
+namespace fs = std::filesystem;
+using quillon::testing::dumpLines;
+using quillon::testing::screenAttributes;
+using quillon::testing::writeFile;
+using ui::scan::kDown;
+using ui::scan::kLeft;
+using ui::scan::kRight;
+using ui::scan::kUp;
+
+class SetupBar : public quillon::testing::SetupTest {
+protected:
+    // Opens the directory form and types over the Work path.
+    void typeWorkPath(const std::string& text) {
+        keys({kRight, kRight, kRight, kRight});
+        enter();
+        keys({kDown, kDown, kDown});
+        con().type(text);
+        escape();
+    }
+    std::string workDir() const { return (dir / "NEWWORK").string(); }
+};
+
+TEST_F(SetupBar, DrawsTheBarOverTheDesktop) {
+    snap();
+    keys({kRight, kDown});  // the Global menu
+    snap();
+    escape();
+    snap();
+    escape();
+    runSetup();
+    ASSERT_EQ(shots.size(), 3u);
+    EXPECT_NE(dumpLines(shots[0], 1, 1).find("Quillon/DOS v0.60b"), std::string::npos);
+    EXPECT_EQ(dumpLines(shots[0], 4, 4).substr(10, 59),
+              "Preferences  Global  Archivers  External  Directories  Quit");
+    EXPECT_NE(dumpLines(shots[1], 10, 10).find(" Global "), std::string::npos);
+    EXPECT_EQ(shots[2], shots[0]);  // the menu took its screen away again
+}
+
+TEST_F(SetupBar, HighlightFollowsTheSelectedEntry) {
+    std::vector<std::string> attrs;
+    ui::setShellHandler([&] { attrs.push_back(quillon::testing::screenAttributes(4, 9, 71)); });
+    snap();
+    keys({kLeft});  // wraps to Quit
+    snap();
+    keys({kRight, kRight});  // wraps to Preferences, then Global
+    snap();
+    escape();
+    runSetup();
+    ASSERT_EQ(attrs.size(), 3u);
+    // Column c is at offset (c - 9) * 2 of the dump; slot 8 highlights.
+    auto slotAt = [&](int shot, int col) { return attrs[shot].substr((col - 9) * 2, 2); };
+    EXPECT_EQ(slotAt(0, 10), "08");
+    EXPECT_EQ(slotAt(0, 22), "08");
+    EXPECT_EQ(slotAt(0, 23), "05");
+    EXPECT_EQ(slotAt(0, 9), "03");
+    EXPECT_EQ(slotAt(1, 64), "05");
+    EXPECT_EQ(slotAt(1, 65), "08");
+    EXPECT_EQ(slotAt(1, 70), "08");
+    EXPECT_EQ(slotAt(1, 22), "05");
+    EXPECT_EQ(slotAt(2, 23), "08");
+    EXPECT_EQ(slotAt(2, 30), "08");
+    EXPECT_EQ(slotAt(2, 31), "05");
+}
+
+TEST_F(SetupBar, LeavingWithoutChangesAsksNothingAndWritesNothing) {
+    const std::string before = quillon::testing::screenText();
+    escape();
+    runSetup();
+    EXPECT_FALSE(fs::exists(configPath()));
+    EXPECT_EQ(quillon::testing::screenText(), before);
+}
+
+TEST_F(SetupBar, QuitEntryLeavesLikeEscape) {
+    keys({kLeft, kDown});
+    runSetup();
+    EXPECT_FALSE(fs::exists(configPath()));
+}
+
+TEST_F(SetupBar, SavingWritesTheRecordWithOnlyTheChangedField) {
+    const std::string before = recordBytes(config());
+    typeWorkPath(workDir());
+    con().type("y");  // create the missing directory
+    escape();
+    snap();
+    con().type("y");
+    runSetup();
+    EXPECT_TRUE(fs::is_directory(workDir()));
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_NE(dumpLines(shots[0], 12, 12).find("Save settings? (Y/n)"), std::string::npos);
+    const std::string file = fileBytes();
+    ASSERT_EQ(file.size(), kConfigRecordSize);
+    const size_t at = offsetof(ConfigRecord, work_dir);
+    for (size_t i = 0; i < kConfigRecordSize; ++i) {
+        if (i == 0 || (i >= at && i < at + 256)) continue;
+        ASSERT_EQ(file[i], before[i]) << "byte " << i;
+    }
+    EXPECT_EQ(file[0], 1);
+    EXPECT_EQ(fieldText(file.data() + at, 256), workDir() + "/");
+}
+
+TEST_F(SetupBar, AnsweringNoReadsTheFileBack) {
+    ConfigRecord saved = config();
+    ASSERT_TRUE(saveConfig(configPath(), saved));
+    const std::string file = fileBytes();
+    typeWorkPath(workDir());
+    con().type("n");  // do not create it
+    escape();
+    con().type("n");
+    runSetup();
+    EXPECT_EQ(recordBytes(config()), file);
+    EXPECT_EQ(fileBytes(), file);
+    EXPECT_FALSE(fs::exists(workDir()));
+}
+
+TEST_F(SetupBar, EscapeInTheQuestionGoesBackToTheBarAndQuitAsksAgain) {
+    typeWorkPath(workDir());
+    con().type("n");
+    escape();
+    escape();  // back to the bar
+    snap();
+    escape();
+    snap();
+    con().type("y");
+    runSetup();
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_EQ(dumpLines(shots[0], 12, 12).find("Save settings?"), std::string::npos);
+    EXPECT_NE(dumpLines(shots[0], 4, 4).find("Preferences"), std::string::npos);
+    EXPECT_NE(dumpLines(shots[1], 12, 12).find("Save settings? (Y/n)"), std::string::npos);
+    EXPECT_EQ(fieldText(fileBytes().data() + offsetof(ConfigRecord, work_dir), 256), workDir() + "/");
+}
+
+TEST_F(SetupBar, AChangeTypedBackAsksNothing) {
+    const std::string work = fieldText(config().work_dir);
+    typeWorkPath(work);
+    escape();
+    runSetup();
+    EXPECT_FALSE(fs::exists(configPath()));
+    EXPECT_EQ(fieldText(config().work_dir), work);
+}
+
+TEST_F(SetupBar, AnUnwritableFileIsReportedAndLeftWhole) {
+    const std::string old_bytes(kConfigRecordSize, 'x');
+    writeFile(dir / "QlnDOS.CFG", old_bytes);
+    fs::permissions(configPath(), fs::perms::owner_read);
+    if (::access(configPath().c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights over every file";
+    quillon::testing::RecordingConsole& rec = quillon::testing::resetRecordingScreen();
+    ui::screen().idle_enabled = false;
+    typeWorkPath(workDir());
+    con().type("n");
+    escape();
+    con().type("y");
+    enter();  // past the message
+    runSetup();
+    bool told = false;
+    for (const std::string& s : rec.shots) told = told || s.find("Could not write") != std::string::npos;
+    EXPECT_TRUE(told);
+    EXPECT_EQ(fileBytes(), old_bytes);
+}
+
+TEST_F(SetupBar, GlobalMenuMovesWithWrapAroundAndColourEntryDoesNothing) {
+    std::vector<std::string> attrs;
+    ui::setShellHandler([&] {
+        shots.push_back(rawScreen());
+        attrs.push_back(quillon::testing::screenAttributes(17, 9, 34));
+    });
+    keys({kRight});
+    enter();
+    snap();
+    keys({kUp});  // wraps to the last entry
+    snap();
+    keys({kDown, kDown, kDown, kDown});  // to "Color Configuration"
+    enter();
+    snap();
+    escape();
+    escape();
+    runSetup();
+    ASSERT_EQ(shots.size(), 3u);
+    const std::string menu = dumpLines(shots[0], 10, 18);
+    for (const char* entry : {"Misc Settings", "Mail Packet Options", "Keyboard Configuration",
+                              "Color Configuration", "Video Configuration",
+                              "Translation Table Setup", "String Settings"})
+        EXPECT_NE(menu.find(entry), std::string::npos) << entry;
+    EXPECT_NE(dumpLines(shots[0], 10, 10).find(" Global "), std::string::npos);
+    EXPECT_EQ(dumpLines(shots[0], 11, 11).substr(9, 13), "Misc Settings");
+    EXPECT_EQ(attrs[0].substr(0, 2), "03");
+    EXPECT_EQ(attrs[1].substr(0, 2), "08");
+    EXPECT_EQ(attrs[1].substr(50, 2), "08");
+    // Enter on "Color Configuration" left the menu open and unchanged.
+    EXPECT_EQ(dumpLines(shots[2], 10, 18).find("Save"), std::string::npos);
+    EXPECT_NE(dumpLines(shots[2], 14, 14).find("Color Configuration"), std::string::npos);
+}
+
+TEST_F(SetupBar, EmptyHookSlotsSayNotAvailableYet) {
+    setupHooks() = SetupHooks{};
+    quillon::testing::RecordingConsole& rec = quillon::testing::resetRecordingScreen();
+    ui::screen().idle_enabled = false;
+    rec.type("\r").type(" ").type("\x1b");
+    frame::frameState().config_file_name = configPath();
+    runSetup();
+    bool seen = false;
+    for (const std::string& s : rec.shots) seen = seen || s.find("Not available yet") != std::string::npos;
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(SetupBar, TranslationTableEntryCallsItsSlot) {
+    int calls = 0;
+    setupHooks().translation_tables = [&] { ++calls; };
+    keys({kRight});
+    enter();
+    keys({kDown, kDown, kDown, kDown, kDown});
+    enter();
+    escape();
+    escape();
+    runSetup();
+    setupHooks() = SetupHooks{};
+    EXPECT_EQ(calls, 1);
+}
+
+}  // namespace
+}  // namespace quillon::frame
