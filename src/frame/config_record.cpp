@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "frame/config_defaults.h"
 #include "frame/directories.h"
@@ -126,10 +128,28 @@ bool saveConfig(const std::string& file_name, ConfigRecord& r) {
     addBackslash(r.pgp_path);
     r.saved_marker = 1;
 
+    // The record goes to a scratch file beside the real one and is renamed
+    // over it only when it is whole: a full disk or a kill leaves the old
+    // file as it was. The user's own settings file may be a link to one kept
+    // elsewhere: the file it leads to is the one replaced.
+    std::error_code ec;
+    std::string target = platform::resolveCaseless(file_name);
+    if (std::filesystem::is_symlink(target, ec)) {
+        const std::filesystem::path real = std::filesystem::weakly_canonical(target, ec);
+        if (ec) return false;
+        target = real.string();
+    }
+    const std::string scratch = target + ".$$$";
     platform::DosFile file;
-    // The user's own settings file may be a link to one kept elsewhere.
-    if (!file.open(file_name, platform::OpenMode::Create, platform::Links::Follow)) return false;
-    return file.write(&r, sizeof r);
+    if (!file.open(scratch, platform::OpenMode::Create)) return false;
+    const bool written = file.write(&r, sizeof r);
+    file.close();
+    if (written) std::filesystem::rename(scratch, target, ec);
+    if (!written || ec) {
+        platform::deleteFile(scratch);
+        return false;
+    }
+    return true;
 }
 
 void addBackslashToDirectories(ConfigRecord& r) {

@@ -193,9 +193,10 @@ bool reloadConfig(const std::string& file_name, ConfigRecord& record);
 
 // Appends the directory separator to data_dir, packet_dir, reply_packet_dir,
 // work_dir, unpacked_dir, old_packet_dir and pgp_path (not reply_work_dir),
-// sets saved_marker to 1 and writes the record. When the file cannot be
-// created nothing is written and false is returned; the caller reports
-// nothing.
+// sets saved_marker to 1 and writes the record: into a scratch file
+// beside it, renamed over the old file once whole (through a link, the file
+// it leads to). When that fails the old file is left as it was and false is
+// returned.
 bool saveConfig(const std::string& file_name);
 bool saveConfig(const std::string& file_name, ConfigRecord& record);
 

@@ -285,12 +285,12 @@ int editNumber(int col, int row, unsigned& value, unsigned max, bool hex) {
     return code;
 }
 
-template <class T>
-void editNumberField(int col, int row, T& field, unsigned max) {
-    unsigned v = field;
-    editNumber(col, row, v, max, false);
-    field = static_cast<T>(v);
+// editNumber for a decimal option of a list; the old value's place is
+// cleared for the new one.
+unsigned editOptionNumber(int col, int row, unsigned value, unsigned max) {
+    editNumber(col, row, value, max, false);
     ui::fillRect(col, row, col + 5, row, colour(kSlotMainWindow));
+    return value;
 }
 
 std::string decimal(unsigned v) { return std::to_string(v); }
@@ -300,13 +300,15 @@ Option toggle8(const char* label, uint8_t& bits, uint8_t mask) {
             [&bits, mask](int, int) { bits ^= mask; }};
 }
 
-Option toggle16(const char* label, uint16_t& bits, uint16_t mask, bool always_detect = false) {
+// The record is packed: its 16-bit flags are reached through the record,
+// never bound to a reference of their own.
+Option packetFlag(const char* label, ConfigRecord& c, uint16_t mask, bool always_detect = false) {
     return {label,
-            [&bits, mask, always_detect] {
-                if (always_detect) return std::string((bits & mask) ? "Always" : "Detect");
-                return yesNo(bits & mask);
+            [&c, mask, always_detect] {
+                if (always_detect) return std::string((c.packet_flags & mask) ? "Always" : "Detect");
+                return yesNo(c.packet_flags & mask);
             },
-            [&bits, mask](int, int) { bits = static_cast<uint16_t>(bits ^ mask); }};
+            [&c, mask](int, int) { c.packet_flags = static_cast<uint16_t>(c.packet_flags ^ mask); }};
 }
 
 }  // namespace
@@ -399,7 +401,9 @@ void runMiscSettings() {
     OptionList list{10, 12, 38, 21, 12, 13, 32, 11, 29, {}};
     list.options.push_back(toggle8("Display date/time :", c.display_flags, DF_DATE_TIME));
     list.options.push_back({"Screen saver secs :", [&c] { return decimal(c.saver_seconds); },
-                            [&c](int col, int row) { editNumberField(col, row, c.saver_seconds, 65535); }});
+                            [&c](int col, int row) {
+                                c.saver_seconds = static_cast<uint16_t>(editOptionNumber(col, row, c.saver_seconds, 65535));
+                            }});
     list.options.push_back({"Append to savefile:",
                             [&c] {
                                 if (c.display_flags & DF_APPEND_ASK) return std::string("Ask");
@@ -419,11 +423,13 @@ void runMiscSettings() {
     list.options.push_back(toggle8("Tagline after sig :", c.display_flags, DF_TAGLINE_AFTER_SIG));
     list.options.push_back({"Left marginal     :", [&c] { return decimal(c.left_margin); },
                             [&c](int col, int row) {
-                                editNumberField(col, row, c.left_margin, 255);
+                                c.left_margin = static_cast<uint8_t>(editOptionNumber(col, row, c.left_margin, 255));
                                 if (c.left_margin == 0) c.left_margin = 1;
                             }});
     list.options.push_back({"Right marginal    :", [&c] { return decimal(c.right_margin); },
-                            [&c](int col, int row) { editNumberField(col, row, c.right_margin, 255); }});
+                            [&c](int col, int row) {
+                                c.right_margin = static_cast<uint8_t>(editOptionNumber(col, row, c.right_margin, 255));
+                            }});
     list.options.push_back({"Text justifying   :",
                             [&c] {
                                 static const char* const names[] = {"None", "Left", "Both"};
@@ -456,14 +462,14 @@ void runMailPacketOptions() {
                                 c.packet_sort = static_cast<uint8_t>(n % 3 + 1);
                             }});
     list.options.push_back(toggle8("Display archiver output :", c.display_flags, DF_ARCHIVER_OUTPUT));
-    list.options.push_back(toggle16("Automatic packet rename :", c.packet_flags, PF_AUTO_RENAME));
-    list.options.push_back(toggle16("Auto save bookmarks     :", c.packet_flags, PF_AUTO_BOOKMARKS));
-    list.options.push_back(toggle16("Keep packets unpacked   :", c.packet_flags, PF_KEEP_UNPACKED));
-    list.options.push_back(toggle16(" - Keep packed packets  :", c.packet_flags, PF_KEEP_PACKED));
-    list.options.push_back(toggle16("Create QWK indexes      :", c.packet_flags, PF_QWK_INDEXES, true));
-    list.options.push_back(toggle16("Mixed case in QWK msgs  :", c.packet_flags, PF_QWK_MIXED_CASE, true));
-    list.options.push_back(toggle16("Auto move msg packet    :", c.packet_flags, PF_AUTO_MOVE));
-    list.options.push_back(toggle16("Display directories     :", c.packet_flags, PF_SHOW_DIRECTORIES));
+    list.options.push_back(packetFlag("Automatic packet rename :", c, PF_AUTO_RENAME));
+    list.options.push_back(packetFlag("Auto save bookmarks     :", c, PF_AUTO_BOOKMARKS));
+    list.options.push_back(packetFlag("Keep packets unpacked   :", c, PF_KEEP_UNPACKED));
+    list.options.push_back(packetFlag(" - Keep packed packets  :", c, PF_KEEP_PACKED));
+    list.options.push_back(packetFlag("Create QWK indexes      :", c, PF_QWK_INDEXES, true));
+    list.options.push_back(packetFlag("Mixed case in QWK msgs  :", c, PF_QWK_MIXED_CASE, true));
+    list.options.push_back(packetFlag("Auto move msg packet    :", c, PF_AUTO_MOVE));
+    list.options.push_back(packetFlag("Display directories     :", c, PF_SHOW_DIRECTORIES));
     runOptionList(list, "Mail packet options");
 }
 

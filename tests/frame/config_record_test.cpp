@@ -278,6 +278,41 @@ TEST(ConfigRecord, SaveIntoAnImpossiblePlaceWritesNothing) {
     EXPECT_FALSE(fs::exists(dir / "no"));
 }
 
+TEST(ConfigRecord, SaveReplacesTheFileALinkLeadsToAndLeavesNoScratchFile) {
+    TempDir dir;
+    fs::create_directories(dir / "kept");
+    writeFile(dir / "kept" / "real.cfg", "old");
+    fs::create_symlink(dir / "kept" / "real.cfg", dir / "QlnDOS.CFG");
+    ConfigRecord r;
+    setConfigDefaults(r);
+    ASSERT_TRUE(saveConfig((dir / "QlnDOS.CFG").string(), r));
+    EXPECT_TRUE(fs::is_symlink(dir / "QlnDOS.CFG"));
+    EXPECT_EQ(fs::file_size(dir / "kept" / "real.cfg"), 11362u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "kept"), fs::directory_iterator()), 1);
+}
+
+TEST(ConfigRecord, SaveReplacesAFileSpelledInAnotherCase) {
+    TempDir dir;
+    writeFile(dir / "qlndos.cfg", "old");
+    ConfigRecord r;
+    setConfigDefaults(r);
+    ASSERT_TRUE(saveConfig((dir / "QlnDOS.CFG").string(), r));
+    EXPECT_EQ(fs::file_size(dir / "qlndos.cfg"), 11362u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(ConfigRecord, ASaveThatCannotBePutInPlaceLeavesWhatWasThere) {
+    TempDir dir;
+    // A directory in the file's place: the record can be written, but not
+    // renamed over it.
+    fs::create_directories(dir / "QlnDOS.CFG" / "inside");
+    ConfigRecord r;
+    setConfigDefaults(r);
+    EXPECT_FALSE(saveConfig((dir / "QlnDOS.CFG").string(), r));
+    EXPECT_TRUE(fs::is_directory(dir / "QlnDOS.CFG" / "inside"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
 TEST(ConfigRecord, TextFieldWithoutNulDoesNotRunIntoTheNextField) {
     ConfigRecord r;
     setConfigDefaults(r);

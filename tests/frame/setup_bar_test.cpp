@@ -3,8 +3,6 @@
 #include <filesystem>
 #include <string>
 
-#include <unistd.h>
-
 #include "frame/config_record.h"
 #include "frame/setup_screens.h"
 #include "platform/fixed_text.h"
@@ -155,11 +153,9 @@ TEST_F(SetupBar, AChangeTypedBackAsksNothing) {
     EXPECT_EQ(fieldText(config().work_dir), work);
 }
 
-TEST_F(SetupBar, AnUnwritableFileIsReportedAndLeftWhole) {
-    const std::string old_bytes(kConfigRecordSize, 'x');
-    writeFile(dir / "QlnDOS.CFG", old_bytes);
-    fs::permissions(configPath(), fs::perms::owner_read);
-    if (::access(configPath().c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights over every file";
+TEST_F(SetupBar, AFileThatCannotBeWrittenIsReported) {
+    // A directory where the file should be: it cannot be replaced.
+    fs::create_directories(dir / "QlnDOS.CFG");
     quillon::testing::RecordingConsole& rec = quillon::testing::resetRecordingScreen();
     ui::screen().idle_enabled = false;
     typeWorkPath(workDir());
@@ -169,9 +165,10 @@ TEST_F(SetupBar, AnUnwritableFileIsReportedAndLeftWhole) {
     enter();  // past the message
     runSetup();
     bool told = false;
-    for (const std::string& s : rec.shots) told = told || s.find("Could not write") != std::string::npos;
+    for (const std::string& s : rec.shots)
+        told = told || s.find("Could not write " + configPath() + "!") != std::string::npos;
     EXPECT_TRUE(told);
-    EXPECT_EQ(fileBytes(), old_bytes);
+    EXPECT_TRUE(fs::is_directory(configPath()));
 }
 
 TEST_F(SetupBar, GlobalMenuMovesWithWrapAroundAndColourEntryDoesNothing) {

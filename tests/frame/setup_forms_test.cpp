@@ -142,7 +142,7 @@ TEST_F(SetupForms, MiscSettingsTogglesCyclesAndNumbers) {
     runMiscSettings();
     // "Ask" again, now from its own bit alone.
     EXPECT_EQ(config().display_flags, ((flags ^ DF_DATE_TIME) & ~DF_APPEND_SAVE) | DF_APPEND_ASK);
-    EXPECT_EQ(config().saver_seconds, 120);
+    EXPECT_EQ(+config().saver_seconds, 120);
     EXPECT_EQ(config().left_margin, 1);
     EXPECT_EQ(config().justify_mode, 1);
     ASSERT_EQ(shots.size(), 1u);
@@ -163,7 +163,7 @@ TEST_F(SetupForms, NumberOutOfRangeIsRefused) {
     enter();  // past the message
     escape();
     runMiscSettings();
-    EXPECT_EQ(config().saver_seconds, 300);
+    EXPECT_EQ(+config().saver_seconds, 300);
     bool told = false;
     for (const std::string& s : rec.shots) told = told || s.find("Number out of range!") != std::string::npos;
     EXPECT_TRUE(told);
@@ -171,8 +171,9 @@ TEST_F(SetupForms, NumberOutOfRangeIsRefused) {
 
 TEST_F(SetupForms, MailPacketOptionsEditTheMaskAndFlags) {
     const uint16_t flags = config().packet_flags;
-    enter();
-    con().type("*.SU? *.MO? *.QWK\r");
+    setFieldText(config().packet_masks, "*.SU? *.QWK");
+    enter();  // no type-over here: what is typed goes in front
+    con().type("*.MO? \r");
     keys({kDown});
     enter();  // Date -> Name
     for (int i = 0; i < 6; ++i) keys({kDown});
@@ -181,11 +182,11 @@ TEST_F(SetupForms, MailPacketOptionsEditTheMaskAndFlags) {
     snap();
     escape();
     runMailPacketOptions();
-    EXPECT_EQ(fieldText(config().packet_masks), "*.SU? *.MO? *.QWK");
+    EXPECT_EQ(fieldText(config().packet_masks), "*.MO? *.SU? *.QWK");
     EXPECT_EQ(config().packet_sort, 2);
-    EXPECT_EQ(config().packet_flags, flags ^ PF_QWK_INDEXES);
+    EXPECT_EQ(+config().packet_flags, flags ^ PF_QWK_INDEXES);
     ASSERT_EQ(shots.size(), 1u);
-    EXPECT_EQ(dumpLines(shots[0], 13, 13).substr(37, 15), "*.SU? *.MO? *. ");
+    EXPECT_EQ(dumpLines(shots[0], 13, 13).substr(37, 15), "*.MO? *.SU? *. ");
     EXPECT_EQ(dumpLines(shots[0], 14, 14).substr(37, 4), "Name");
     EXPECT_EQ(dumpLines(shots[0], 20, 20).substr(37, 6), (flags & PF_QWK_INDEXES) ? "Detect" : "Always");
 }
@@ -201,10 +202,10 @@ TEST_F(SetupForms, VideoModesCycleAndTakeDecimalAndHexValues) {
     runVideoConfiguration();
     EXPECT_EQ(config().video_mode, 1);
     const VideoModeEntry& m = config().video_modes[1];
-    EXPECT_EQ(m.columns, 100);
-    EXPECT_EQ(m.rows, 40);
-    EXPECT_EQ(m.mode_ax, 0x4F02);
-    EXPECT_EQ(m.mode_bx, 0x010A);
+    EXPECT_EQ(+m.columns, 100);
+    EXPECT_EQ(+m.rows, 40);
+    EXPECT_EQ(+m.mode_ax, 0x4F02);
+    EXPECT_EQ(+m.mode_bx, 0x010A);
     ASSERT_EQ(shots.size(), 1u);
     EXPECT_EQ(dumpLines(shots[0], 13, 13).substr(11, 34), "Use mode: 1  Cols  Rows  AX     BX");
     EXPECT_EQ(dumpLines(shots[0], 15, 15).substr(11, 36), "Mode #2 :    100   40    4F02  10A  ");
