@@ -165,7 +165,8 @@ int editChoice(const Form& form, FormField& f, int row) {
     }
 }
 
-void runForm(Form& form) {
+// Runs the form from field `start` until Escape.
+void runForm(Form& form, int start = 0) {
     ui::ScreenGuard guard;
     ui::drawWindow(form.x1, form.y1, form.x2, form.y2, colour(kSlotMainWindow),
                    colour(kSlotMainTitle), form.title);
@@ -174,7 +175,7 @@ void runForm(Form& form) {
         ui::putString(10, form.first_row + i, form.fields[i].label, colour(kSlotMainText));
         drawFieldValue(form, form.fields[i], form.first_row + i);
     }
-    int k = 0;
+    int k = start;
     for (;;) {
         FormField& f = form.fields[k];
         const int row = form.first_row + k;
@@ -371,7 +372,22 @@ void runDirectoryForm() {
     dialect.choice = &c.pgp_dialect;
     dialect.choice_names = {"auto", pgpDialectName(PgpDialect::Pgp2), pgpDialectName(PgpDialect::GnuPG)};
     form.fields.push_back(dialect);
-    runForm(form);
+    // The seven work directories cannot be left empty: an empty one would
+    // name the start directory itself, which the reader fills and empties.
+    // The form comes back at the first empty one.
+    for (int start = 0;;) {
+        runForm(form, start);
+        start = -1;
+        for (int i = 0; i < 7 && start < 0; ++i)
+            if (fieldText(dirs[i], 256).empty()) start = i;
+        if (start < 0) break;
+        std::string name = labels[start];
+        name.erase(name.find_last_not_of(" :") + 1);
+        ui::MessageBox box;
+        box.lines = {name + " must not be empty!"};
+        box.stress_line = 0;
+        ui::informBox(box);
+    }
     for (char* dir : dirs) {
         const std::string path = fieldText(dir, 256);
         if (!directoryExists(path)) askCreatePath(path);

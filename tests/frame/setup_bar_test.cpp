@@ -9,6 +9,7 @@
 #include "support/screen_fixture.h"
 #include "support/setup_fixture.h"
 #include "ui/screen.h"
+#include "ui/texts.h"
 
 namespace quillon::frame {
 namespace {
@@ -36,6 +37,12 @@ protected:
 };
 
 TEST_F(SetupBar, DrawsTheBarOverTheDesktop) {
+    ui::screen().clock_colour = 0x4E;
+    uint8_t clock_inside = 0;
+    ui::setShellHandler([&] {
+        shots.push_back(rawScreen());
+        clock_inside = ui::screen().clock_colour;
+    });
     snap();
     keys({kRight, kDown});  // the Global menu
     snap();
@@ -49,6 +56,9 @@ TEST_F(SetupBar, DrawsTheBarOverTheDesktop) {
               "Preferences  Global  Archivers  External  Directories  Quit");
     EXPECT_NE(dumpLines(shots[1], 10, 10).find(" Global "), std::string::npos);
     EXPECT_EQ(shots[2], shots[0]);  // the menu took its screen away again
+    EXPECT_EQ(static_cast<uint8_t>(dumpLines(shots[0], 2, 2)[0]), 0xB1);
+    EXPECT_EQ(clock_inside, ui::colour(kSlotClock));
+    EXPECT_EQ(ui::screen().clock_colour, 0x4E);
 }
 
 TEST_F(SetupBar, HighlightFollowsTheSelectedEntry) {

@@ -211,5 +211,54 @@ TEST_F(SetupForms, VideoModesCycleAndTakeDecimalAndHexValues) {
     EXPECT_EQ(dumpLines(shots[0], 15, 15).substr(11, 36), "Mode #2 :    100   40    4F02  10A  ");
 }
 
+TEST_F(SetupForms, AnEmptyWorkDirectoryIsRefusedAndTheFormComesBackAtIt) {
+    quillon::testing::RecordingConsole& rec = quillon::testing::resetRecordingScreen();
+    ui::screen().idle_enabled = false;
+    const std::string work = (dir / "W2").string();
+    keys({kDown, kDown, kDown});
+    con().extended(ui::scan::kEnd);
+    for (size_t i = 0; i < fieldText(config().work_dir).size(); ++i) con().type("\b");
+    con().type("\x1b");
+    con().type(" ");  // past the message
+    con().type(work);  // the form is back on the Work path
+    con().type("\x1b").type("y");
+    runDirectoryForm();
+    bool told = false;
+    for (const std::string& s : rec.shots) told = told || s.find("Work path must not be empty!") != std::string::npos;
+    EXPECT_TRUE(told);
+    EXPECT_EQ(fieldText(config().work_dir), work);
+    EXPECT_TRUE(fs::is_directory(work));
+}
+
+TEST_F(SetupForms, ADirectoryNamingAPlainFileCannotBeCreated) {
+    quillon::testing::RecordingConsole& rec = quillon::testing::resetRecordingScreen();
+    ui::screen().idle_enabled = false;
+    const std::string plain = (dir / "plain").string();
+    quillon::testing::writeFile(plain, "x");
+    keys({kDown});
+    con().type(plain).type("\x1b");
+    con().type("y").type(" ");  // try to create it; past "Could not create path!"
+    runDirectoryForm();
+    bool told = false;
+    for (const std::string& s : rec.shots) told = told || s.find("Could not create path!") != std::string::npos;
+    EXPECT_TRUE(told);
+    EXPECT_EQ(fieldText(config().packet_dir), plain);
+    EXPECT_TRUE(fs::is_regular_file(plain));
+}
+
+TEST_F(SetupForms, KeyboardConfigurationOpensFromTheGlobalMenu) {
+    quillon::testing::InDirectory in(dir.path());
+    quillon::testing::writeFile(dir / "readmsg.kbd", std::string("\0\x48\x01", 3));
+    keys({kDown, kDown});
+    enter();  // the keyboard editor
+    snap();
+    escape();
+    escape();
+    runGlobalMenu();
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_NE(dumpLines(shots[0], 1, 1).find(" Keyboard configuration "), std::string::npos);
+    EXPECT_EQ(quillon::testing::readFile(dir / "readmsg.kbd"), std::string("\0\x48\x01", 3));
+}
+
 }  // namespace
 }  // namespace quillon::frame
