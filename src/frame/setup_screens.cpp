@@ -7,15 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "ui/colour_slots.h"
 #include "frame/config_record.h"
 #include "frame/directories.h"
 #include "frame/frame_state.h"
 #include "frame/keyboard_editor.h"
 #include "platform/fixed_text.h"
+#include "ui/colour_slots.h"
 #include "ui/dialogs.h"
 #include "ui/line_editor.h"
-#include "ui/menu.h"
 #include "ui/screen.h"
 #include "ui/texts.h"
 
@@ -161,7 +160,10 @@ int editChoice(const Form& form, FormField& f, int row) {
         } else if (k.scan == ui::scan::kAltJ) {
             ui::runShell();
         }
-        if (step != 0) *f.choice = static_cast<uint8_t>((*f.choice + step + count) % count);
+        if (step != 0) {
+            const int now = *f.choice < count ? *f.choice : 0;  // an unknown value reads as the first
+            *f.choice = static_cast<uint8_t>((now + step + count) % count);
+        }
     }
 }
 
