@@ -9,8 +9,8 @@
 // was; an accepted one adds exactly its replies, each with a text file
 // "%06u.MSG" of its number in the Reply work path and no other file; the
 // store is whole records; no file outside the Reply work path is touched;
-// writing the store out and reading it back gives every active reply
-// again with the same fields, and the same text (but for trailing blanks)
+// writing the store out and reading it back gives every reply, inactive ones
+// still inactive, again with the same fields, and the same text (but for trailing blanks)
 // when the file held no carriage return or line feed bytes of its own.
 
 #include <cstdio>
@@ -126,10 +126,8 @@ inline void runOne(const uint8_t* data, size_t size) {
     store.close();
     FUZZ_CHECK(w.created);
     FUZZ_CHECK(w.left_out == 0);
-    std::vector<size_t> active;
-    for (size_t i = 0; i < first.size(); ++i)
-        if (!(first[i].message_flags & msgbase::UF_INACTIVE)) active.push_back(i);
-    FUZZ_CHECK(size_t(w.replies) == active.size());
+    // Every reply goes out, an inactive one with its mark.
+    FUZZ_CHECK(size_t(w.replies) == first.size());
     for (size_t i = 0; i < first.size(); ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "%06zu.MSG", i + 1);
@@ -142,10 +140,10 @@ inline void runOne(const uint8_t* data, size_t size) {
     store.close();
     FUZZ_CHECK(r2.problem.empty());
     const std::vector<ReplyRecord> second = records(again_store);
-    FUZZ_CHECK(second.size() == active.size());
+    FUZZ_CHECK(second.size() == first.size());
     const bool own_line_bytes = msg.find_first_of("\r\n") != std::string::npos;
     for (size_t k = 0; k < second.size(); ++k) {
-        const ReplyRecord& a = first[active[k]];
+        const ReplyRecord& a = first[k];
         const ReplyRecord& b = second[k];
         FUZZ_CHECK(trimmed(fieldText(a.from)) == trimmed(fieldText(b.from)));
         FUZZ_CHECK(trimmed(fieldText(a.to)) == trimmed(fieldText(b.to)));
@@ -156,7 +154,7 @@ inline void runOne(const uint8_t* data, size_t size) {
         FUZZ_CHECK(a.message_flags == b.message_flags);
         char name[32];
         std::snprintf(name, sizeof name, "%06zu.MSG", k + 1);
-        if (!own_line_bytes) FUZZ_CHECK(trimmed(readAll(again + "/" + name)) == trimmed(texts[active[k]]));
+        if (!own_line_bytes) FUZZ_CHECK(trimmed(readAll(again + "/" + name)) == trimmed(texts[k]));
     }
 }
 

@@ -137,7 +137,9 @@ QwkHeader replyHeader(const ReplyRecord& r, const OutgoingFields& f, uint32_t bl
     }
     std::snprintf(number, sizeof number, "%lu", static_cast<unsigned long>(blocks));
     putField(h.blocks, number);
-    h.active = QWK_ACTIVE;
+    // An inactive reply travels marked as such, so that it comes back
+    // inactive with the old reply packet instead of being lost at close.
+    h.active = (r.message_flags & msgbase::UF_INACTIVE) ? QWK_INACTIVE : QWK_ACTIVE;
     h.conference = static_cast<uint16_t>(std::min<uint32_t>(qwkFieldNumber(tag.data(), tag.size()), 65535));
     return h;
 }
@@ -190,7 +192,6 @@ QwkReplyWritten writeQwkReplyFile(platform::DosFile& store, uint32_t count, cons
         const std::string name = fieldText(r.text_file);
         const bool usable = msgbase::usableReplyTextName(name, writing.identifier);
         if (usable) texts.push_back(platform::caselessPath(reply_dir, name));
-        if (r.message_flags & msgbase::UF_INACTIVE) continue;  // not to be sent
         std::optional<std::string> stored;
         if (usable) stored = readPlainFile(texts.back());
         if (!stored) {
@@ -411,7 +412,7 @@ void QwkPacket::closeReplies() {
     closeReplyStore();
     if (!written.created) return;  // the store stays for the next try
     platform::deleteFile(reply_store_path);
-    if (written.replies == 0) platform::deleteFile(reply_file);  // every reply was inactive
+    if (written.replies == 0) platform::deleteFile(reply_file);  // no reply could be read
     reply_file_refused_ = false;
 }
 

@@ -40,14 +40,15 @@ struct QwkReplyWriting {
 struct QwkReplyWritten {
     bool created = false;       // the reply file is in place
     int replies = 0;            // replies written to it
-    int left_out = 0;           // active replies whose text could not be read
+    int left_out = 0;           // replies whose text could not be read
 };
 
 // Writes the `count` records of the open reply store `store` (its 256-byte
 // header, then 320-byte records) as the reply file reply_dir + identifier +
-// ".MSG", under a scratch name first and renamed into place. Inactive
-// replies are not sent. Once the file is in place the text files of the
-// store's records are removed; when it cannot be written, nothing is
+// ".MSG", under a scratch name first and renamed into place. An inactive
+// reply goes with the inactive mark (0xE2), so that it comes back inactive
+// with the old reply packet. Once the file is in place the text files of
+// the store's records are removed; when it cannot be written, nothing is
 // removed and the store is kept for the next try.
 QwkReplyWritten writeQwkReplyFile(platform::DosFile& store, uint32_t count, const std::string& reply_dir,
                                   const QwkReplyWriting& writing);

@@ -130,16 +130,16 @@ TEST_F(QwkReplyFileTest, WritesTheStoreBlockByBlock) {
     makeStore({
         {"Ann Writer", "Joe Sysop", "Hello There", "12", "Line one\r\nLine two\r\n", msgbase::UF_PRIVATE, 42, kDate,
          "R1.MSG"},
-        {"Ann Writer", "Nobody", "Deleted one", "12", "not to be sent\r\n", msgbase::UF_INACTIVE, 0, kDate, "R2.MSG"},
+        {"Ann Writer", "Nobody", "Held back", "12", "kept inactive\r\n", msgbase::UF_INACTIVE, 0, kDate, "R2.MSG"},
         {"Ann Writer", "All", "A subject well past twenty-five", "3", "Short.", 0, 0, kDate, "R3.MSG"},
     });
     const QwkReplyWritten w = write();
     EXPECT_TRUE(w.created);
-    EXPECT_EQ(w.replies, 2);
+    EXPECT_EQ(w.replies, 3);
     EXPECT_EQ(w.left_out, 0);
 
     const std::string msg = readFile(tmp_ / "MYBBS.MSG");
-    ASSERT_EQ(msg.size(), 5u * 128);
+    ASSERT_EQ(msg.size(), 7u * 128);
     EXPECT_EQ(block(msg, 0), padded("MYBBS", 128));
 
     const std::string h1 = block(msg, 1);
@@ -159,16 +159,25 @@ TEST_F(QwkReplyFileTest, WritesTheStoreBlockByBlock) {
     EXPECT_EQ(field(h1, 125, 3), "   ");
     EXPECT_EQ(block(msg, 2), padded("Line one\xE3Line two\xE3", 128));
 
-    // The inactive reply is not sent; the long subject goes whole on its
-    // own line at the top of the text, the header holds the cut form.
+    // The inactive reply goes with its mark, so a door leaves it alone and
+    // it comes back inactive.
     const std::string h2 = block(msg, 3);
-    EXPECT_EQ(h2[0], ' ');
-    EXPECT_EQ(field(h2, 1, 7), padded("3", 7));
-    EXPECT_EQ(field(h2, 71, 25), "A subject well past twent");
-    EXPECT_EQ(field(h2, 108, 8), padded("0", 8));
+    EXPECT_EQ(field(h2, 71, 25), padded("Held back", 25));
     EXPECT_EQ(field(h2, 116, 6), padded("2", 6));
-    EXPECT_EQ(uint8_t(h2[123]), 3);
-    EXPECT_EQ(block(msg, 4), padded("Subject: A subject well past twenty-five\xE3Short.", 128));
+    EXPECT_EQ(uint8_t(h2[122]), 0xE2);
+    EXPECT_EQ(block(msg, 4), padded("kept inactive\xE3", 128));
+
+    // The long subject goes whole on its own line at the top of the text,
+    // the header holds the cut form.
+    const std::string h3 = block(msg, 5);
+    EXPECT_EQ(h3[0], ' ');
+    EXPECT_EQ(field(h3, 1, 7), padded("3", 7));
+    EXPECT_EQ(field(h3, 71, 25), "A subject well past twent");
+    EXPECT_EQ(field(h3, 108, 8), padded("0", 8));
+    EXPECT_EQ(field(h3, 116, 6), padded("2", 6));
+    EXPECT_EQ(uint8_t(h3[122]), 0xE1);
+    EXPECT_EQ(uint8_t(h3[123]), 3);
+    EXPECT_EQ(block(msg, 6), padded("Subject: A subject well past twenty-five\xE3Short.", 128));
 
     // Every text file of the store goes once the reply file is in place.
     for (const char* name : {"R1.MSG", "R2.MSG", "R3.MSG", "MYBBS.MS$"}) EXPECT_FALSE(fs::exists(tmp_ / name)) << name;
@@ -247,7 +256,7 @@ TEST_F(QwkReplyFileTest, OurOwnReplyFileReadsBackTheSame) {
     makeStore({
         {"Ann Writer", "Joe Sysop", long_subject, "12", "Line one\r\nLine two\r\n", msgbase::UF_PRIVATE, 42, kDate,
          "R1.MSG"},
-        {"Ann Writer", "All", "Empty", "3", "", 0, 0, kDate, "R2.MSG"},
+        {"Ann Writer", "All", "Empty", "3", "", msgbase::UF_INACTIVE, 0, kDate, "R2.MSG"},
         {"Ann Writer", "All", "Full block", "3", std::string(128, 'y'), 0, 7, kDate, "R3.MSG"},
     });
     ASSERT_TRUE(write().created);
@@ -269,7 +278,7 @@ TEST_F(QwkReplyFileTest, OurOwnReplyFileReadsBackTheSame) {
     };
     const Want want[] = {
         {"ANN WRITER", "JOE SYSOP", long_subject, "12", msgbase::UF_PRIVATE, 42, "Line one\r\nLine two\r\n"},
-        {"ANN WRITER", "ALL", "Empty", "3", 0, 0, ""},
+        {"ANN WRITER", "ALL", "Empty", "3", msgbase::UF_INACTIVE, 0, ""},  // held back, still held
         {"ANN WRITER", "ALL", "Full block", "3", 0, 7, std::string(128, 'y')},
     };
     for (uint32_t n = 1; n <= 3; ++n) {
