@@ -9,9 +9,10 @@
 // was; an accepted one adds exactly its replies, each with a text file
 // "%06u.MSG" of its number in the Reply work path and no other file; the
 // store is whole records; no file outside the Reply work path is touched;
-// writing the store out and reading it back gives every reply, inactive ones
-// still inactive, again with the same fields, and the same text (but for trailing blanks)
-// when the file held no carriage return or line feed bytes of its own.
+// writing the store out and reading it back gives every reply again
+// (inactive ones still inactive) with the same fields, and the same text
+// (but for trailing blanks) when the file held no carriage return or line
+// feed bytes of its own.
 
 #include <cstdio>
 #include <cstring>
