@@ -108,6 +108,9 @@ bool TmuxSession::running() const {
 }
 
 std::string TmuxSession::capture() const { return commandOutput(tmux() + " capture-pane -p -t main 2>/dev/null"); }
+std::string TmuxSession::captureStyled() const {
+    return commandOutput(tmux() + " capture-pane -e -p -t main 2>/dev/null");
+}
 
 std::u32string TmuxSession::row(const std::string& captured, int r) {
     size_t start = 0;

@@ -35,6 +35,9 @@ public:
     bool running() const;
     // The visible pane, one line per row, without trailing blanks.
     std::string capture() const;
+    // The same with the colours and attributes of the cells, as the escape
+    // sequences tmux writes for them before each change.
+    std::string captureStyled() const;
     // Row r (from 1) of a capture, as code points (one per screen column).
     static std::u32string row(const std::string& captured, int r);
     // Columns first..last (from 1) of row r of a capture, as UTF-8.
