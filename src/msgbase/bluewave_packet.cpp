@@ -314,28 +314,6 @@ std::string BlueWavePacket::messageSubject(int n) {
     return fieldText(rec.subject);
 }
 
-std::string BlueWavePacket::extractText(const std::string& directory) {
-    std::string path = platform::joinPath(directory, "TMP_ANSI.");
-    platform::DosFile out;
-    if (!out.open(path, platform::OpenMode::Create)) return {};
-    std::vector<char> block;
-    try {
-        block.resize(kCopyBlock);
-    } catch (const std::bad_alloc&) {
-        return {};
-    }
-    uint32_t offset = text_offset_;
-    uint32_t left = text_length_;
-    while (left > 0) {
-        size_t want = std::min<size_t>(left, kCopyBlock);
-        size_t got = readTextFile(offset, block.data(), want);
-        if (got == 0) break;
-        if (!out.write(block.data(), got)) return {};
-        offset += static_cast<uint32_t>(got);
-        left -= static_cast<uint32_t>(got);
-    }
-    out.close();
-    return path;
-}
+std::string BlueWavePacket::extractText(const std::string& directory) { return copyCurrentText(directory); }
 
 }  // namespace quillon::msgbase

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "msgbase/bluewave_packet.h"
 #include "msgbase/open_packet.h"
@@ -466,6 +467,30 @@ size_t MailPacket::readTextFile(uint32_t offset, void* out, size_t count) {
     if (offset >= text_file_size_ || !text_file_.seek(offset)) return 0;
     count = static_cast<size_t>(std::min<int64_t>(int64_t(count), text_file_size_ - offset));
     return text_file_.read(out, count);
+}
+
+std::string MailPacket::copyCurrentText(const std::string& directory) {
+    constexpr size_t kCopyBlock = 4096;
+    const std::string path = platform::joinPath(directory, "TMP_ANSI.");
+    platform::DosFile out;
+    if (!out.open(path, platform::OpenMode::Create)) return {};
+    std::vector<char> block;
+    try {
+        block.resize(kCopyBlock);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+    uint32_t offset = text_offset_;
+    uint32_t left = text_length_;
+    while (left > 0) {
+        const size_t got = readTextFile(offset, block.data(), std::min<size_t>(left, kCopyBlock));
+        if (got == 0) break;
+        if (!out.write(block.data(), got)) return {};
+        offset += static_cast<uint32_t>(got);
+        left -= static_cast<uint32_t>(got);
+    }
+    out.close();
+    return path;
 }
 
 bool MailPacket::formatText() {

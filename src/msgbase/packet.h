@@ -288,6 +288,10 @@ public:
     // Reads straight from the text file, bypassing the buffer.
     size_t readTextFile(uint32_t offset, void* out, size_t count);
     int64_t textFileSize() const { return text_file_size_; }
+    // The current text copied as it stands into directory + "TMP_ANSI.";
+    // the file's path, or "" when it cannot be written. The families whose
+    // text file holds the texts as they are use it for extractText.
+    std::string copyCurrentText(const std::string& directory);
     // Display lines and facts of the last formatText / formatReplyText.
     LineTable lines;
     TextFacts facts;

@@ -649,27 +649,6 @@ std::string QwkPacket::messageSubject(int n) {
     return MailPacket::messageSubject(n);
 }
 
-std::string QwkPacket::extractText(const std::string& directory) {
-    const std::string path = platform::joinPath(directory, "TMP_ANSI.");
-    platform::DosFile out;
-    if (!out.open(path, platform::OpenMode::Create)) return {};
-    std::vector<char> block;
-    try {
-        block.resize(kCopyBlock);
-    } catch (const std::bad_alloc&) {
-        return {};
-    }
-    uint32_t offset = text_offset_;
-    uint32_t left = text_length_;
-    while (left > 0) {
-        const size_t got = readTextFile(offset, block.data(), std::min<size_t>(left, kCopyBlock));
-        if (got == 0) break;
-        if (!out.write(block.data(), got)) return {};
-        offset += static_cast<uint32_t>(got);
-        left -= static_cast<uint32_t>(got);
-    }
-    out.close();
-    return path;
-}
+std::string QwkPacket::extractText(const std::string& directory) { return copyCurrentText(directory); }
 
 }  // namespace quillon::packets
