@@ -7,6 +7,10 @@
 
 namespace quillon::frame {
 
+bool isTerminalMode(const VideoModeEntry& mode) {
+    return mode.mode_ax == 3 && mode.columns == 80 && mode.rows == 25;
+}
+
 void applyConfiguredVideoMode() {
     const VideoModeEntry& mode = currentVideoMode(config());
     // Beyond the stated rule (AX above 1, at least 80 columns), a mode must
@@ -14,10 +18,16 @@ void applyConfiguredVideoMode() {
     // for the 25-row layouts; anything else would break every screen.
     if (!videoModeUsable(mode) || mode.columns > 255 || mode.rows < 25 || mode.rows > 255) {
         frameState().keep_video_mode = true;
+        ui::setFollowTerminal(true);
         return;
     }
     frameState().start_video_mode = static_cast<uint8_t>(platform::startVideoMode().mode & 0x7F);
     frameState().start_char_height = static_cast<uint8_t>(platform::characterCellHeight());
+    if (isTerminalMode(mode)) {
+        ui::setFollowTerminal(true);
+        return;
+    }
+    ui::setFollowTerminal(false);
     if (mode.columns != ui::screen().screen_width() || mode.rows != ui::screen().screen_height())
         ui::setScreenSize(mode.columns, mode.rows);
 }

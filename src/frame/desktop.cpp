@@ -1,6 +1,7 @@
 #include "frame/desktop.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "frame/frame_state.h"
@@ -32,6 +33,17 @@ void drawBanner() {
     drawWindow(half - 34, 15, half + 33, 21, colour(kSlotMainWindow), colour(kSlotMainTitle), kProductName);
     putCentred(17, kBannerText, colour(kSlotMainText));
     putCentred(19, kBannerNotice, colour(kSlotMainHotKey));
+}
+
+void keepDesktopDrawn(bool with_banner) {
+    static std::optional<RedrawLayer> layer;
+    layer.reset();
+    layer.emplace(
+        [with_banner] {
+            drawDesktop();
+            if (with_banner) drawBanner();
+        },
+        false);
 }
 
 void showStartupNotice() {

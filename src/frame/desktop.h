@@ -9,6 +9,9 @@ namespace quillon::frame {
 void drawDesktop();
 // The banner window that stays behind the main menu.
 void drawBanner();
+// Makes the desktop (with the banner when asked) the bottom screen, drawn
+// again at a new screen size (ui::RedrawLayer); replaces an earlier one.
+void keepDesktopDrawn(bool with_banner);
 // The beta notice: shown for 10 seconds or until a key.
 void showStartupNotice();
 // The command-line help; waits for one key. Drawn before the language

@@ -50,10 +50,14 @@ void runEntry(int entry) {
 
 // Draws the menu window and its entries; the highlight follows
 // frameState().main_menu_selection.
+void drawMainMenuWindow() {
+    drawWindow(8, 5, longestString(kLangMainMenuTitle, kLangMainMenuQuit) + 10, 10, colour(kSlotMainWindow),
+               colour(kSlotMainTitle), lang(kLangMainMenuTitle));
+}
+
 Menu drawMainMenu() {
     const int longest = longestString(kLangMainMenuTitle, kLangMainMenuQuit);
-    drawWindow(8, 5, longest + 10, 10, colour(kSlotMainWindow), colour(kSlotMainTitle),
-               lang(kLangMainMenuTitle));
+    drawMainMenuWindow();
     Menu menu;
     useMainColours(menu);
     menu.escape_entry = 4;
@@ -105,7 +109,13 @@ void runMainMenu() {
     }
     for (;;) {
         Menu menu = drawMainMenu();
-        const int entry = runMenu(menu);
+        RedrawLayer layer(
+            [&menu] {
+                drawMainMenuWindow();
+                drawMenu(menu);
+            },
+            false);
+        const int entry = layer.wait([&menu] { return runMenu(menu); });
         frameState().main_menu_selection = menu.selected;
         if (entry == 4 || entry == 0) {
             if (askQuit()) return;

@@ -78,8 +78,11 @@ bool startUp(const std::vector<std::string>& args, bool show_banner) {
     }
 
     ui::detectMultitasker();
+    // The start mode is the terminal's, with its size; the model follows
+    // the terminal unless a configured mode of another size is applied.
     const platform::VideoModeInfo start = platform::startVideoMode();
-    ui::setScreenSize(start.columns, 25);
+    ui::setScreenSize(start.columns, start.rows);
+    ui::setFollowTerminal(true);
     // Break signals are ignored by the terminal console for the whole run.
 
     loadLanguage();
@@ -98,6 +101,7 @@ bool startUp(const std::vector<std::string>& args, bool show_banner) {
 
     drawDesktop();
     if (show_banner) drawBanner();
+    keepDesktopDrawn(show_banner);
     createConfiguredDirectories();
     if (show_banner) showStartupNotice();
     st.main_menu_selection = 1;

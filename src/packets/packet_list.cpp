@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 #include <new>
+#include <optional>
 
 #include "frame/command_line.h"
 #include "frame/config_record.h"
@@ -76,6 +77,7 @@ private:
     bool enter(ui::ScreenGuard& guard);
 
     std::string browse_;
+    std::optional<ui::RedrawLayer> layer_;  // while the list is on screen
     PacketsInf inf_;
     std::vector<PacketEntry> entries_;
     int first_ = 0;
@@ -202,6 +204,7 @@ bool PacketListScreen::enter(ui::ScreenGuard& guard) {
     sel.file_name = entry.file_name;
     if (entry.hasRecord()) sel.record = entry.data;
     inf_.close();
+    layer_.reset();
     guard.restore();
     openSelectedPacket();
     return true;
@@ -210,13 +213,23 @@ bool PacketListScreen::enter(ui::ScreenGuard& guard) {
 void PacketListScreen::run() {
     inf_.open(fieldText(frame::config().data_dir));
     ui::ScreenGuard guard;
+    // Drawn again at a new size: the bar stays on its packet.
+    layer_.emplace([this] {
+        const int rows = visibleRows();
+        if (bar_ >= rows) {
+            first_ += bar_ - (rows - 1);
+            bar_ = rows - 1;
+        }
+        drawPacketListFrame();
+        draw();
+    });
     drawPacketListFrame();
     rescan();
     if (emptyListNotice()) return;
     for (;;) {
         draw();
         ui::hideCursor();
-        const ui::KeyPress k = ui::readKeyPress();
+        const ui::KeyPress k = layer_->wait(ui::readKeyPress);
         if (!k.extended()) {
             if (k.ch == 27) return;
             if (k.ch == '\r') {

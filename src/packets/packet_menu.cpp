@@ -1,5 +1,7 @@
 #include "packets/packet_menu.h"
 
+#include <functional>
+
 #include "compose/translation_tables.h"
 #include "frame/desktop.h"
 #include "frame/preferences.h"
@@ -63,6 +65,17 @@ void selectPacketPreferences() {
     compose::loadPreferenceTables();
 }
 
+// The menu with the packet information below it, drawn again at a new
+// screen size.
+std::function<void()> menuRedraw(ui::Menu& menu, int title, int items) {
+    return [&menu, title, items] {
+        drawPacketInformation();
+        drawReplyCountRow();
+        drawMenuWindow(title, items);
+        ui::drawMenu(menu);
+    };
+}
+
 }  // namespace
 
 PacketMenuHooks& packetMenuHooks() {
@@ -76,12 +89,13 @@ void runPacketMenu() {
     constexpr int kItems = 7;
     drawPacketInformation();
     ui::Menu menu = buildMenu(kLangPacketMenuFirst, kItems);
+    ui::RedrawLayer layer(menuRedraw(menu, kLangPacketMenuTitle, kItems), false);
     for (;;) {
         selectPacketPreferences();
         drawReplyCountRow();
         drawMenuWindow(kLangPacketMenuTitle, kItems);
         ui::drawMenu(menu);
-        const int item = ui::runMenu(menu);
+        const int item = layer.wait([&menu] { return ui::runMenu(menu); });
         PacketMenuHooks& h = packetMenuHooks();
         switch (item) {
             case 1: ui::callHook(h.reading_area_list); break;
@@ -103,12 +117,13 @@ void runReplyOnlyMenu() {
     drawPacketBackdrop();
     drawPacketInformation();
     ui::Menu menu = buildMenu(kLangReplyOnlyMenuFirst, kItems);
+    ui::RedrawLayer layer(menuRedraw(menu, kLangReplyOnlyMenuTitle, kItems), false);
     for (;;) {
         selectPacketPreferences();
         drawReplyCountRow();
         drawMenuWindow(kLangReplyOnlyMenuTitle, kItems);
         ui::drawMenu(menu);
-        const int item = ui::runMenu(menu);
+        const int item = layer.wait([&menu] { return ui::runMenu(menu); });
         PacketMenuHooks& h = packetMenuHooks();
         switch (item) {
             case 1: ui::callHook(h.outbound_mail); break;

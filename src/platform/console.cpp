@@ -1,5 +1,8 @@
 #include "platform/console.h"
 
+#include "platform/host_video.h"
+
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -16,6 +19,15 @@ void VideoMemory::resize(int columns, int rows) {
     cells.assign(static_cast<size_t>(columns) * rows, 0x0720);
     if (cursor_col > width) cursor_col = width;
     if (cursor_row > height) cursor_row = height;
+}
+
+VideoModeInfo terminalVideoMode() {
+    VideoModeInfo mode;
+    if (!g_console) return mode;
+    const TerminalSize t = g_console->terminalSize();
+    mode.columns = std::clamp(t.columns, kMinColumns, kMaxColumns);
+    mode.rows = std::clamp(t.rows, kMinRows, kMaxRows);
+    return mode;
 }
 
 Console& console() {

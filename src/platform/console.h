@@ -44,6 +44,11 @@ struct RawKey {
     uint8_t scan = 0;
 };
 
+struct TerminalSize {
+    int columns = 80;
+    int rows = 25;
+};
+
 struct LocalTime {
     int year = 2000, month = 1, day = 1;
     int hour = 0, minute = 0, second = 0;
@@ -77,6 +82,9 @@ public:
     virtual void clearSuspendedScreen() {}
     // Puts the terminal back for good (normal exit, fatal exit, signals).
     virtual void shutdown() = 0;
+
+    // The size of the terminal the model is shown on, in cells.
+    virtual TerminalSize terminalSize() { return TerminalSize{}; }
 
     virtual void setWindowTitle(const std::string& title) = 0;
     // Text for the standard output (farewell line, fatal messages).

@@ -31,6 +31,14 @@ HeadlessConsole& HeadlessConsole::pause(int64_t ms) {
     return *this;
 }
 
+HeadlessConsole& HeadlessConsole::resizeTo(int columns, int rows) {
+    Entry e;
+    e.is_resize = true;
+    e.size = TerminalSize{columns, rows};
+    script_.push_back(e);
+    return *this;
+}
+
 HeadlessConsole& HeadlessConsole::holdCtrl(bool held) {
     ctrl_for_new_keys_ = held;
     return *this;
@@ -38,7 +46,7 @@ HeadlessConsole& HeadlessConsole::holdCtrl(bool held) {
 
 size_t HeadlessConsole::keysLeft() const {
     size_t n = 0;
-    for (const auto& e : script_) n += e.is_pause ? 0 : 1;
+    for (const auto& e : script_) n += e.is_pause || e.is_resize ? 0 : 1;
     return n;
 }
 
@@ -68,6 +76,11 @@ void HeadlessConsole::present(const VideoMemory&) { ++presents_; }
 bool HeadlessConsole::keyWaiting() {
     while (!script_.empty() && script_.front().is_pause && script_.front().pause_ms <= 0)
         script_.pop_front();
+    if (!script_.empty() && script_.front().is_resize) {
+        size_ = script_.front().size;
+        script_.pop_front();
+        return false;
+    }
     return !script_.empty() && !script_.front().is_pause;
 }
 

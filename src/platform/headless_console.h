@@ -33,6 +33,12 @@ public:
     HeadlessConsole& holdCtrl(bool held);
     size_t keysLeft() const;
 
+    // --- the terminal's size (80 x 25 unless set) ---------------------------
+    void setTerminalSize(int columns, int rows) { size_ = TerminalSize{columns, rows}; }
+    // The terminal takes this size when the script reaches it: the next
+    // keyWaiting() says no key, as a resize arriving before the next key.
+    HeadlessConsole& resizeTo(int columns, int rows);
+
     // --- the clock --------------------------------------------------------
     void setTime(const LocalTime& t);
     void advance(int64_t ms);
@@ -69,6 +75,7 @@ public:
     }
     void resume() override {}
     void shutdown() override {}
+    TerminalSize terminalSize() override { return size_; }
     void setWindowTitle(const std::string& title) override { title_ = title; }
     void writeStdout(const std::string& text) override { stdout_ += text; }
     bool throwsOnExit() const override { return true; }
@@ -76,6 +83,8 @@ public:
 private:
     struct Entry {
         bool is_pause = false;
+        bool is_resize = false;
+        TerminalSize size;
         int64_t pause_ms = 0;
         RawKey key;
         bool ctrl = false;
@@ -91,6 +100,7 @@ private:
     int suspends_ = 0;
     int clears_ = 0;
     size_t stdout_at_clear_ = 0;
+    TerminalSize size_;
 };
 
 // Installs a fresh HeadlessConsole as the program console, resets the

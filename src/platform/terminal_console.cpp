@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
+#include <string>
 
 #include "platform/cp437.h"
 
@@ -354,8 +356,16 @@ void TerminalConsole::present(const VideoMemory& v) {
         handleResize();
         return;  // handleResize presented the model again
     }
-    const int vis_cols = v.width < term_cols_ ? v.width : term_cols_;
-    const int vis_rows = v.height < term_rows_ ? v.height : term_rows_;
+    if (term_cols_ < v.width || term_rows_ < v.height) {
+        if (!notice_shown_ || full_repaint_) showSizeNotice(v);
+        return;
+    }
+    if (notice_shown_) {
+        notice_shown_ = false;
+        full_repaint_ = true;
+    }
+    const int vis_cols = v.width;
+    const int vis_rows = v.height;
     const bool full = full_repaint_ || v.width != shadow_width_ || v.height != shadow_height_ ||
                       shadow_.size() != v.cells.size();
     if (full) {
@@ -380,6 +390,32 @@ void TerminalConsole::present(const VideoMemory& v) {
     placeCursor(v);
     wnoutrefresh(stdscr);
     doupdate();
+}
+
+void TerminalConsole::showSizeNotice(const VideoMemory& v) {
+    const std::string lines[] = {
+        "The window is too small.",
+        "Please make it at least " + std::to_string(v.width) + " x " + std::to_string(v.height) + ".",
+        "(It is " + std::to_string(term_cols_) + " x " + std::to_string(term_rows_) + ".)",
+    };
+    werase(stdscr);
+    const int count = static_cast<int>(std::size(lines));
+    const int top = term_rows_ > count ? (term_rows_ - count) / 2 : 0;
+    for (int i = 0; i < count && top + i < term_rows_; ++i) {
+        const std::string text = lines[i].substr(0, static_cast<size_t>(term_cols_));
+        const int col = (term_cols_ - static_cast<int>(text.size())) / 2;
+        mvwaddstr(stdscr, top + i, col, text.c_str());
+    }
+    clearok(curscr, TRUE);
+    curs_set(0);
+    curses_->cursor_mode = 0;
+    wnoutrefresh(stdscr);
+    doupdate();
+    full_repaint_ = false;
+    notice_shown_ = true;
+    // What the terminal shows is no longer the model.
+    shadow_.clear();
+    shadow_width_ = shadow_height_ = 0;
 }
 
 void TerminalConsole::noteResize() { g_resize_flag = 1; }

@@ -7,8 +7,10 @@
 // presented model); after resume() or a resize everything is sent again.
 // Each cell shows the Unicode glyph of its code page 437 byte in the PC
 // attribute's colours (16 colours, bit 7 a bright background, no blink).
-// A model larger than the terminal is cut at the terminal's edges, a
-// smaller one drawn at its top left.
+// A model smaller than the terminal is drawn at its top left; a terminal
+// smaller than the model shows a short notice asking for a window of the
+// model's size instead (the model is never shown cut), and the screen comes
+// back once the terminal is large enough. terminalSize() follows SIGWINCH.
 //
 // Keys are read raw from the input descriptor and decoded by KeyDecoder
 // (no curses key translation). waitForInput() blocks in poll().
@@ -57,6 +59,7 @@ public:
     void resume() override;
     void clearSuspendedScreen() override;
     void shutdown() override;
+    TerminalSize terminalSize() override { return TerminalSize{term_cols_, term_rows_}; }
     void setWindowTitle(const std::string& title) override;
     void writeStdout(const std::string& text) override;
 
@@ -66,6 +69,8 @@ public:
     int colourDepth() const { return colour_depth_; }
     bool titleSupported() const { return title_supported_; }
     bool active() const { return active_; }
+    // True while the notice of a too small terminal is shown.
+    bool sizeNoticeShown() const { return notice_shown_; }
     // What a SIGWINCH does: the size is read again and everything repainted
     // at the next present (or now, when a model has been presented).
     void noteResize();
@@ -76,6 +81,7 @@ private:
     void drawCell(int col, int row, uint16_t cell);
     void placeCursor(const VideoMemory& v);
     void handleResize();
+    void showSizeNotice(const VideoMemory& v);
     void readInput();
     void writeRaw(const std::string& bytes);
     unsigned colourPairFor(uint8_t attr, unsigned& attrs);
@@ -88,6 +94,7 @@ private:
     bool suspended_ = false;
     bool handlers_ = false;
     bool full_repaint_ = true;
+    bool notice_shown_ = false;
     bool title_supported_ = false;
     int colour_depth_ = 0;
     int term_cols_ = 80;

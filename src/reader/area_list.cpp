@@ -159,16 +159,21 @@ void ReadingListScreen::openArea() {
 
 void ReadingListScreen::run() {
     ui::ScreenGuard guard;
+    // Drawn again at a new size: the bar stays on its area.
+    ui::RedrawLayer layer([this] {
+        placeCursor(cursor_, cursor_.position(), count(), areaListRows());
+        drawWindow();
+    });
     drawWindow();
     if (!personalScanDone() && readFlag(frame::RF_PERSONAL_SCAN)) {
         personalMailScan();
         refreshAll();
         drawWindow();
     }
-    const int rows = areaListRows();
-    const int page = std::max(1, screenHeight() - 8);
     for (;;) {
-        const ui::KeyPress k = ui::readKeyPress();
+        const ui::KeyPress k = layer.wait(ui::readKeyPress);
+        const int rows = areaListRows();
+        const int page = std::max(1, screenHeight() - 8);
         if (!k.extended()) {
             switch (k.ch) {
             case 27:

@@ -392,9 +392,14 @@ void MessageView::jumpBox() {
 ViewResult MessageView::run() {
     renderOptions().rot13 = false;
     if (!arriveAt(list_.position())) return result_;
-    const int page = std::max(1, height() - 7);
+    // Drawn again at a new size, over the reader's saved screen.
+    ui::RedrawLayer layer([this] {
+        first_line_ = std::max(0, std::min(first_line_, packet_.lines.count - textRows()));
+        drawAll();
+    });
     for (;;) {
-        ui::KeyPress key = ui::readKeyPress();
+        ui::KeyPress key = layer.wait(ui::readKeyPress);
+        const int page = std::max(1, height() - 7);
         ReaderCommand cmd = keys_.command(key);
         if (cmd == ReaderCommand::None && key.extended() && key.scan == ui::scan::kAltJ)
             cmd = ReaderCommand::DosShell;

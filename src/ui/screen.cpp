@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "platform/host_video.h"
 #include "ui/texts.h"
 
 namespace quillon::ui {
@@ -15,6 +16,23 @@ namespace {
 
 ScreenState g_screen;
 std::function<void()> g_shell;
+
+// The redraw layers, bottom first, and the saved copies still held. The
+// epoch changes with resetScreenState(), so copies made before it do not
+// count afterwards.
+struct Layer {
+    uint64_t id;
+    std::function<void()> draw;
+    int saves;  // saved copies held when it was registered
+    bool over_saved_screen;
+};
+std::vector<Layer> g_layers;
+uint64_t g_next_layer_id = 1;
+uint64_t g_waiting_layer = 0;
+int g_live_saves = 0;
+uint64_t g_epoch = 1;
+bool g_follow = false;
+bool g_redrawing = false;
 
 constexpr uint8_t kBlank = ' ';
 // How long idle() gives the time slice away for.
@@ -66,6 +84,11 @@ ScreenState& screen() { return g_screen; }
 void resetScreenState() {
     g_screen = ScreenState{};
     g_screen.clock_colour = colour(kSlotClock);
+    g_layers.clear();
+    g_waiting_layer = 0;
+    g_live_saves = 0;
+    ++g_epoch;
+    g_follow = false;
 }
 
 void setScreenSize(int columns, int rows) { video().resize(columns, rows); }
@@ -182,6 +205,99 @@ void scrollRectUp(int x1, int y1, int x2, int y2) {
 
 // --- save and restore ------------------------------------------------------
 
+SavedScreen::SavedScreen(SavedScreen&& other) noexcept
+    : col(other.col), row(other.row), width(other.width), height(other.height),
+      cells(std::move(other.cells)), valid(other.valid), layers(other.layers), epoch(other.epoch) {
+    other.valid = false;
+}
+
+SavedScreen& SavedScreen::operator=(SavedScreen&& other) noexcept {
+    if (this != &other) {
+        if (valid && epoch == g_epoch) --g_live_saves;
+        col = other.col;
+        row = other.row;
+        width = other.width;
+        height = other.height;
+        cells = std::move(other.cells);
+        valid = other.valid;
+        layers = other.layers;
+        epoch = other.epoch;
+        other.valid = false;
+    }
+    return *this;
+}
+
+SavedScreen::~SavedScreen() {
+    if (valid && epoch == g_epoch) --g_live_saves;
+}
+
+namespace {
+
+// Blank model, then layers 0..count-1 draw themselves.
+void redrawLayers(size_t count) {
+    g_redrawing = true;
+    VideoMemory& v = video();
+    std::fill(v.cells.begin(), v.cells.end(), cell(kBlank, kBlankAttr));
+    // A layer that goes away while drawing ends the loop at the stack's size.
+    for (size_t i = 0; i < count && i < g_layers.size(); ++i) {
+        std::function<void()> draw = g_layers[i].draw;
+        draw();
+    }
+    g_redrawing = false;
+    if (g_screen.idle_enabled) redrawClock();
+}
+
+// Every held copy is a registered screen's own, and the top one waits.
+bool screensAllowRedraw() {
+    if (g_layers.empty() || g_redrawing || g_waiting_layer != g_layers.back().id) return false;
+    int below = 0;
+    for (const Layer& l : g_layers) {
+        if (l.saves - below != (l.over_saved_screen ? 1 : 0)) return false;
+        below = l.saves;
+    }
+    return g_live_saves == below;
+}
+
+}  // namespace
+
+RedrawLayer::RedrawLayer(std::function<void()> draw, bool over_saved_screen) : id_(g_next_layer_id++) {
+    g_layers.push_back(Layer{id_, std::move(draw), g_live_saves, over_saved_screen});
+}
+
+RedrawLayer::~RedrawLayer() {
+    for (auto it = g_layers.begin(); it != g_layers.end(); ++it)
+        if (it->id == id_) {
+            g_layers.erase(it);
+            break;
+        }
+}
+
+RedrawLayer::WaitScope::WaitScope(uint64_t id) : previous(g_waiting_layer) { g_waiting_layer = id; }
+RedrawLayer::WaitScope::~WaitScope() { g_waiting_layer = previous; }
+
+void setFollowTerminal(bool follow) {
+    g_follow = follow;
+    if (!follow) return;
+    const platform::VideoModeInfo t = platform::terminalVideoMode();
+    if (t.columns != g_screen.screen_width() || t.rows != g_screen.screen_height())
+        setScreenSize(t.columns, t.rows);
+}
+
+bool followsTerminal() { return g_follow; }
+
+bool followTerminalSize() {
+    if (!g_follow) return false;
+    const platform::VideoModeInfo t = platform::terminalVideoMode();
+    if (t.columns == g_screen.screen_width() && t.rows == g_screen.screen_height()) return false;
+    if (!screensAllowRedraw()) return false;
+    int col = 1, row = 1;
+    getCursorPosition(col, row);
+    setScreenSize(t.columns, t.rows);
+    redrawLayers(g_layers.size());
+    gotoXY(col, row);
+    return true;
+}
+
 SavedScreen saveScreen() {
     const VideoMemory& v = video();
     SavedScreen s;
@@ -195,6 +311,9 @@ SavedScreen saveScreen() {
     s.width = v.width;
     s.height = v.height;
     s.valid = true;
+    s.layers = g_layers.size();
+    s.epoch = g_epoch;
+    ++g_live_saves;
     return s;
 }
 
@@ -205,6 +324,11 @@ void restoreScreen(SavedScreen& saved) {
     if (saved.width == v.width && saved.height == v.height &&
         saved.cells.size() == v.cells.size()) {
         v.cells = std::move(saved.cells);
+    } else if (saved.layers > 0 && saved.layers <= g_layers.size()) {
+        // Taken before the model changed size: the screens that were below
+        // it draw themselves again at the new size.
+        redrawLayers(saved.layers);
+        gotoXY(saved.col, saved.row);
     } else {
         // The screen changed size in between: copy only what both share.
         const int w = std::min(saved.width, v.width);
@@ -218,6 +342,7 @@ void restoreScreen(SavedScreen& saved) {
     saved.cells.clear();
     saved.cells.shrink_to_fit();
     saved.valid = false;
+    if (saved.epoch == g_epoch) --g_live_saves;
     if (g_screen.idle_enabled) redrawClock();
 }
 
@@ -251,6 +376,7 @@ void getCursorShape(uint8_t& start, uint8_t& end) {
 bool keyWaiting() {
     platform::Console& con = platform::console();
     con.present(video());
+    if (followTerminalSize()) con.present(video());
     return con.keyWaiting();
 }
 

@@ -113,7 +113,8 @@ void scrollRectUp(int x1, int y1, int x2, int y2);
 // --- save and restore ------------------------------------------------------
 
 // A copy of the whole screen model and the cursor position. Empty after it
-// has been restored (or moved from).
+// has been restored (or moved from). A copy that is still held counts as a
+// box on the screen (see RedrawLayer); one dropped unrestored stops counting.
 struct SavedScreen {
     int col = 1;
     int row = 1;
@@ -121,6 +122,15 @@ struct SavedScreen {
     int height = 0;
     std::vector<uint16_t> cells;
     bool valid = false;
+    size_t layers = 0;   // redraw layers registered when it was taken
+    uint64_t epoch = 0;  // the screen state it was counted in
+
+    SavedScreen() = default;
+    SavedScreen(SavedScreen&& other) noexcept;
+    SavedScreen& operator=(SavedScreen&& other) noexcept;
+    SavedScreen(const SavedScreen&) = delete;
+    SavedScreen& operator=(const SavedScreen&) = delete;
+    ~SavedScreen();
 };
 
 // Copies the screen; on allocation failure writes "\nNot enough memory!\n"
@@ -131,6 +141,53 @@ SavedScreen saveScreen();
 // "\nWhy did I got NULL!?!?!\n" and ends the program with status 1. A copy
 // of another screen size puts back the part both sizes share.
 void restoreScreen(SavedScreen& saved);
+
+// --- the model follows the terminal ---------------------------------------
+
+// A screen that can draw itself again from its own state. While the model
+// follows the terminal (setFollowTerminal), a change of the terminal's size
+// gives the model the new size and draws every registered screen again,
+// bottom first, so that a larger terminal gives longer lists. That happens
+// only while the top registered screen waits for a key of its own (inside
+// wait()) and every saved copy of the screen still held belongs to a
+// registered screen: a box, or a screen that cannot draw itself again, is
+// never wiped; the new size waits until it has gone. A saved copy of the
+// old size that is restored later draws the screens below it again instead.
+// Registrations nest like the screens: the last made goes first.
+class RedrawLayer {
+public:
+    // draw puts the screen's whole picture back at the model's size now.
+    // over_saved_screen: the screen saved the screen just before (its own
+    // ScreenGuard); false for one drawn over the screens below.
+    explicit RedrawLayer(std::function<void()> draw, bool over_saved_screen = true);
+    ~RedrawLayer();
+    RedrawLayer(const RedrawLayer&) = delete;
+    RedrawLayer& operator=(const RedrawLayer&) = delete;
+
+    // Runs one key wait of this screen (getKey, readKeyPress, runMenu)
+    // during which a new terminal size may be taken.
+    template <class F>
+    auto wait(F&& f) -> decltype(f()) {
+        WaitScope scope(id_);
+        return f();
+    }
+
+private:
+    struct WaitScope {
+        explicit WaitScope(uint64_t id);
+        ~WaitScope();
+        uint64_t previous;
+    };
+    uint64_t id_;
+};
+
+// On: the model takes the terminal's size (at least 80 x 25) now and
+// whenever the terminal is resized. Off: the model keeps its size.
+void setFollowTerminal(bool follow);
+bool followsTerminal();
+// Takes the terminal's size when it differs and the screens allow it;
+// true when the model changed. keyWaiting() calls it.
+bool followTerminalSize();
 
 // Saves the screen when made and restores it when it goes, unless
 // restore() was called already. For boxes that cover the screen.

@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "frame/config_record.h"
 #include "frame/frame_state.h"
+#include "frame/main_menu.h"
 #include "frame/programs.h"
 #include "frame/startup.h"
 #include "platform/data_files.h"
@@ -106,6 +108,60 @@ TEST_F(VideoModeTest, StartUpAppliesTheModeAndTheEndPutsTheStartModeBack) {
     endProgram(false);
     EXPECT_EQ(width(), 80);
     EXPECT_EQ(height(), 25);
+}
+
+TEST_F(VideoModeTest, TheDefaultModeTakesTheTerminalsSizeAndFollowsIt) {
+    struct Case {
+        const char* name;
+        int mode;
+        std::vector<std::string> args;
+        int columns, rows;
+        bool follows;
+    };
+    const Case cases[] = {
+        {"default entry", 1, {}, 120, 40, true},
+        {"50 lines", 2, {}, 80, 50, false},
+        {"VESA 132 x 60", 5, {}, 132, 60, false},
+        {"/v", 5, {"/v"}, 120, 40, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        quillon::testing::resetHeadlessScreen().setTerminalSize(120, 40);
+        writeStartFiles(c.mode);
+        ASSERT_TRUE(startUp(c.args, false));
+        EXPECT_EQ(width(), c.columns);
+        EXPECT_EQ(height(), c.rows);
+        EXPECT_EQ(ui::followsTerminal(), c.follows);
+        // The desktop fills the model; the top line is centred on its width.
+        EXPECT_EQ(ui::cellAt(c.columns, c.rows) & 0xFF, 0xB1);
+        const int top = (c.columns - 20) / 2 + 1;
+        EXPECT_EQ(quillon::testing::screenRows(1, 1).substr(top - 1, 20), " Quillon/DOS v0.60b ");
+        endProgram(false);
+    }
+}
+
+TEST_F(VideoModeTest, TheMainMenuIsDrawnAgainWhenTheTerminalIsResized) {
+    auto& con = quillon::testing::resetHeadlessScreen();
+    con.setTerminalSize(100, 30);
+    writeStartFiles(1);
+    con.type("x");  // past the start-up notice
+    ASSERT_TRUE(startUp({}, true));
+    ASSERT_EQ(width(), 100);
+    // In the main menu the terminal grows; then Escape and yes to quit.
+    con.resizeTo(132, 50).key(27).key(13);
+    runMainMenu();
+    EXPECT_EQ(width(), 132);
+    EXPECT_EQ(height(), 50);
+    const std::string screen = quillon::testing::screenText();
+    // The desktop to the last cell, the banner centred on 132 columns
+    // (window from 66 - 34 to 66 + 33), the menu window at its place.
+    EXPECT_EQ(ui::cellAt(132, 50) & 0xFF, 0xB1);
+    EXPECT_EQ(quillon::testing::screenRows(1, 1).substr(56, 20), " Quillon/DOS v0.60b ");
+    EXPECT_EQ(ui::cellAt(32, 15) & 0xFF, 0xDA);
+    EXPECT_EQ(ui::cellAt(99, 21) & 0xFF, 0xD9);
+    EXPECT_EQ(ui::cellAt(8, 5) & 0xFF, 0xDA);
+    EXPECT_NE(screen.find("String 1"), std::string::npos) << screen;
+    endProgram(false);
 }
 
 TEST_F(VideoModeTest, WithVTheStartModeStaysAndIsNotTouchedAtTheEnd) {

@@ -200,30 +200,77 @@ TEST_F(TerminalConsoleTest, EightColourTerminalShowsBrightForegroundAsBold) {
         << ::testing::PrintToString(out);
 }
 
-TEST_F(TerminalConsoleTest, LargerModelIsClippedSmallerDrawnTopLeft) {
+TEST_F(TerminalConsoleTest, ATooSmallTerminalShowsANoticeUntilItIsLargeEnough) {
     open(40, 10);
     EXPECT_EQ(console_->terminalColumns(), 40);
     EXPECT_EQ(console_->terminalRows(), 10);
+    EXPECT_EQ(console_->terminalSize().columns, 40);
+    EXPECT_EQ(console_->terminalSize().rows, 10);
     VideoMemory v;
     v.resize(80, 25);
-    v.at(50, 1) = 0x0758;  // X: right of the terminal
-    v.at(1, 20) = 0x0759;  // Y: below it
-    v.at(40, 9) = 0x075A;  // Z: inside
+    v.at(30, 5) = 0x075A;  // Z: inside the terminal, but the model does not fit
     console_->present(v);
     std::string out = pty_->take();
-    EXPECT_NE(out.find('Z'), std::string::npos);
-    EXPECT_EQ(out.find('X'), std::string::npos);
-    EXPECT_EQ(out.find('Y'), std::string::npos);
-    // Changes outside the terminal send nothing.
-    v.at(60, 2) = 0x0751;
+    EXPECT_NE(out.find("The window is too small."), std::string::npos) << ::testing::PrintToString(out);
+    EXPECT_NE(out.find("Please make it at least 80 x 25."), std::string::npos);
+    EXPECT_EQ(out.find('Z'), std::string::npos);
+    EXPECT_FALSE(v.contains(81, 1));
+    // While the notice stands, changes to the model send nothing.
+    v.at(31, 5) = 0x0751;
     console_->present(v);
     EXPECT_EQ(pty_->take(), "");
-    // A smaller model goes to the top left.
+    // One row short is still too small.
+    pty_->setSize(80, 24);
+    console_->noteResize();
+    EXPECT_FALSE(console_->keyWaiting());
+    out = pty_->take();
+    EXPECT_NE(out.find("(It is 80 x 24.)"), std::string::npos) << ::testing::PrintToString(out);
+    EXPECT_TRUE(console_->sizeNoticeShown());
+    // Large enough: the screen comes back.
+    pty_->setSize(80, 25);
+    console_->noteResize();
+    EXPECT_FALSE(console_->keyWaiting());
+    out = pty_->take();
+    EXPECT_FALSE(console_->sizeNoticeShown());
+    EXPECT_NE(out.find('Z'), std::string::npos) << ::testing::PrintToString(out);
+    EXPECT_NE(out.find('Q'), std::string::npos);
+    EXPECT_EQ(out.find("too small"), std::string::npos);
+    // A model smaller than the terminal goes to its top left.
     v.resize(20, 5);
     v.at(1, 1) = 0x0757;
     console_->present(v);
     out = pty_->take();
     EXPECT_NE(out.find('W'), std::string::npos);
+}
+
+TEST(TerminalConsoleSize, TheStartSizeAndASigwinchAfterTheWindowChanged) {
+    PtyPair pty(132, 43);
+    ASSERT_TRUE(pty.ok());
+    TerminalConsole::Options o;
+    o.in_fd = o.out_fd = pty.slave();
+    o.term = "xterm-256color";
+    o.install_handlers = true;  // the SIGWINCH handler
+    std::string error;
+    auto console = TerminalConsole::open(o, &error);
+    ASSERT_NE(console, nullptr) << error;
+    EXPECT_EQ(console->terminalSize().columns, 132);
+    EXPECT_EQ(console->terminalSize().rows, 43);
+    VideoMemory v;
+    v.resize(132, 43);
+    console->present(v);
+    pty.take();
+
+    pty.setSize(100, 30);  // TIOCSWINSZ
+    ::raise(SIGWINCH);     // what the kernel sends the terminal's foreground
+    const int64_t start = console->monotonicMs();
+    while (console->terminalSize().columns != 100 && console->monotonicMs() - start < 10000)
+        console->waitForInput(10);
+    EXPECT_EQ(console->terminalSize().columns, 100);
+    EXPECT_EQ(console->terminalSize().rows, 30);
+    // The 132 x 43 model no longer fits: the notice asks for it.
+    const std::string out = pty.take();
+    EXPECT_NE(out.find("Please make it at least 132 x 43."), std::string::npos) << ::testing::PrintToString(out);
+    console.reset();
 }
 
 TEST_F(TerminalConsoleTest, ResizeRepaintsWithTheNewSize) {
