@@ -227,6 +227,17 @@ SavedScreen& SavedScreen::operator=(SavedScreen&& other) noexcept {
     return *this;
 }
 
+SavedScreen::SavedScreen(const SavedScreen& other)
+    : col(other.col), row(other.row), width(other.width), height(other.height), cells(other.cells),
+      valid(other.valid), layers(other.layers), epoch(other.epoch) {
+    if (valid && epoch == g_epoch) ++g_live_saves;
+}
+
+SavedScreen& SavedScreen::operator=(const SavedScreen& other) {
+    if (this != &other) *this = SavedScreen(other);
+    return *this;
+}
+
 SavedScreen::~SavedScreen() {
     if (valid && epoch == g_epoch) --g_live_saves;
 }

@@ -128,8 +128,9 @@ struct SavedScreen {
     SavedScreen() = default;
     SavedScreen(SavedScreen&& other) noexcept;
     SavedScreen& operator=(SavedScreen&& other) noexcept;
-    SavedScreen(const SavedScreen&) = delete;
-    SavedScreen& operator=(const SavedScreen&) = delete;
+    // A copy is one more held copy.
+    SavedScreen(const SavedScreen& other);
+    SavedScreen& operator=(const SavedScreen& other);
     ~SavedScreen();
 };
 

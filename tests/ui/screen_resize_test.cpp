@@ -157,6 +157,13 @@ TEST_F(ScreenResize, SavedCopiesDroppedUnrestoredStopCounting) {
     {
         SavedScreen dropped = saveScreen();
         SavedScreen moved = std::move(dropped);
+        SavedScreen copied = moved;
+        restoreScreen(copied);
+        // Still held: the moved copy.
+        headlessConsole().resizeTo(100, 30).type("b");
+        desk.wait(getKey);
+        EXPECT_EQ(screen().screen_width(), 80);
+        copied = moved;
     }
     headlessConsole().resizeTo(90, 30).type("a");
     desk.wait(getKey);
