@@ -431,6 +431,46 @@ TEST_F(ReadingListTest, MovementKeysAndPaging) {
     }
 }
 
+// A larger terminal gives a longer and wider list: the list follows a
+// resize while it waits, drawn again with the bar on its area.
+TEST_F(ReadingListTest, ALargerScreenGivesALongerAndWiderList) {
+    for (int a = 1; a <= 40; ++a) {
+        const std::string n = std::to_string(a);
+        b.area(n, "AREA" + n, "Area " + n).message("Ann", "All", "Hello", "Hi");
+    }
+    open();
+    setPersonalScanDone(true);
+    auto& rec = testing::resetRecordingScreen();
+    ui::setLanguageStrings(testing_support::areaListStrings());
+    ui::setFollowTerminal(true);
+    rec.extended(ui::scan::kDown).resizeTo(100, 40).key('\r').type("\x1b");
+    readingAreaList();
+    ASSERT_GE(rec.shots.size(), 2u);
+    // At 80 x 25: rows 6 to 23, areas 1 to 18.
+    const std::string& small = rec.shots.front();
+    EXPECT_NE(small.find("Area 18 "), std::string::npos) << small;
+    EXPECT_EQ(small.find("Area 19 "), std::string::npos) << small;
+    // At 100 x 40: rows 6 to 38, areas 1 to 33, the window to column 98.
+    std::string large;
+    for (const std::string& shot : rec.shots)
+        if (shot.find("Area 33 ") != std::string::npos) large = shot;
+    ASSERT_FALSE(large.empty());
+    EXPECT_EQ(large.find("Area 34 "), std::string::npos) << large;
+    // Row 3: the frame from column 3 to column 98.
+    const std::string top = shotRows(large, 3, 3);
+    auto column_of = [&top](const std::string& glyph) {
+        const size_t at = top.find(glyph);
+        int col = 1;
+        for (size_t i = 0; i < at && i < top.size(); ++i) col += (static_cast<unsigned char>(top[i]) & 0xC0) != 0x80;
+        return at == std::string::npos ? 0 : col;
+    };
+    EXPECT_EQ(column_of("┌"), 3) << top;
+    EXPECT_EQ(column_of("┐"), 98) << top;
+    // Enter after the resize opened the area the bar stood on: area 2.
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].kind, 2);
+}
+
 TEST_F(ReadingListTest, NoPacketShowsNothing) {
     const std::string before = screenRows(2, 25);
     readingAreaList();
