@@ -258,15 +258,22 @@ void redrawLayers(size_t count) {
     if (g_screen.idle_enabled) redrawClock();
 }
 
-// Every held copy is a registered screen's own, and the top one waits.
-bool screensAllowRedraw() {
-    if (g_layers.empty() || g_redrawing || g_waiting_layer != g_layers.back().id) return false;
+// Layers 0..count-1 own every saved copy held besides `others`.
+bool layersOwnTheSaves(size_t count, int others) {
+    if (count == 0 || count > g_layers.size()) return false;
     int below = 0;
-    for (const Layer& l : g_layers) {
+    for (size_t i = 0; i < count; ++i) {
+        const Layer& l = g_layers[i];
         if (l.saves - below != (l.over_saved_screen ? 1 : 0)) return false;
         below = l.saves;
     }
-    return g_live_saves == below;
+    return g_live_saves - others == below;
+}
+
+// Every held copy is a registered screen's own, and the top one waits.
+bool screensAllowRedraw() {
+    if (g_layers.empty() || g_redrawing || g_waiting_layer != g_layers.back().id) return false;
+    return layersOwnTheSaves(g_layers.size(), 0);
 }
 
 }  // namespace
@@ -335,7 +342,7 @@ void restoreScreen(SavedScreen& saved) {
     if (saved.width == v.width && saved.height == v.height &&
         saved.cells.size() == v.cells.size()) {
         v.cells = std::move(saved.cells);
-    } else if (saved.layers > 0 && saved.layers <= g_layers.size()) {
+    } else if (layersOwnTheSaves(saved.layers, saved.epoch == g_epoch ? 1 : 0)) {
         // Taken before the model changed size: the screens that were below
         // it draw themselves again at the new size.
         redrawLayers(saved.layers);

@@ -150,6 +150,17 @@ TEST_F(ScreenResize, ACopyOfTheOldSizeDrawsTheScreensBelowItAgain) {
     EXPECT_EQ(desk_text, screenText());
 }
 
+TEST_F(ScreenResize, ACopyOverAScreenWithoutRedrawPutsBackWhatBothSizesShare) {
+    RedrawLayer desk(drawDesk, false);
+    drawDesk();
+    ScreenGuard setup;  // a screen that cannot draw itself again
+    putString(5, 5, "setup", 0x30);
+    SavedScreen shell = saveScreen();
+    setScreenSize(100, 30);  // a child left another size
+    restoreScreen(shell);
+    EXPECT_EQ(screenRows(5, 5).substr(4, 5), "setup");
+}
+
 TEST_F(ScreenResize, SavedCopiesDroppedUnrestoredStopCounting) {
     setFollowTerminal(true);
     RedrawLayer desk(drawDesk, false);
