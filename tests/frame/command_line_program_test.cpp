@@ -5,14 +5,13 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "frame/command_line.h"
-#include "frame/language_file.h"
+#include "support/demo_home.h"
 #include "support/test_paths.h"
 #include "support/tmux_session.h"
 
@@ -20,9 +19,11 @@ namespace quillon::frame {
 namespace {
 
 namespace fs = std::filesystem;
+using quillon::testing::hotkeyOf;
 using quillon::testing::TempDir;
 using quillon::testing::TmuxSession;
 using quillon::testing::shellWord;
+using quillon::testing::withoutHotkeyMark;
 
 struct ProgramRun {
     int status = -1;
@@ -81,27 +82,12 @@ TEST(CommandLineProgram, WithoutATerminalAnythingElseFailsWithAReason) {
     EXPECT_NE(quillon::testing::readFile(dir / "stderr.txt").find("cannot use the terminal"), std::string::npos);
 }
 
-std::string withoutHotkeyMarks(std::string s) {
-    s.erase(std::remove(s.begin(), s.end(), '~'), s.end());
-    return s;
-}
-
-// The packet's hot key in a tmux key name.
-std::string hotkey(const std::string& label) {
-    const size_t t = label.find('~');
-    return t == std::string::npos || t + 1 >= label.size() ? std::string() : label.substr(t + 1, 1);
-}
-
 TEST(CommandLineProgram, APacketNamedWithADirectoryOpensFromThatDirectory) {
     if (!quillon::testing::tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
     const auto program = quillon::testing::binaryDir() / "quillon";
     TempDir home;
-    const std::string make_home = (quillon::testing::sourceDir() / "scripts" / "make-demo-home").string();
-    ASSERT_EQ(std::system((make_home + " " + shellWord(quillon::testing::binaryDir().string()) + " " +
-                           shellWord(home.path().string()) + " >/dev/null")
-                              .c_str()),
-              0);
-    const auto strings = parseLanguageText(quillon::testing::readFile(home / "LANGUAGE.DAT"));
+    ASSERT_TRUE(quillon::testing::makeDemoHome(home.path()));
+    const auto strings = quillon::testing::demoLanguage(home.path());
     ASSERT_EQ(strings.size(), 275u);
     TempDir elsewhere;
     fs::create_directories(home / "mail");
@@ -127,9 +113,9 @@ TEST(CommandLineProgram, APacketNamedWithADirectoryOpensFromThatDirectory) {
         ASSERT_TRUE(tmux.waitFor("Public beta version info", std::chrono::seconds(20))) << tmux.capture();
         tmux.keys("x");
         // No main menu: the packet menu of the packet from that directory.
-        ASSERT_TRUE(tmux.waitFor(withoutHotkeyMarks(strings[11]))) << tmux.capture();
-        EXPECT_NE(tmux.capture().find(c.bbs), std::string::npos) << tmux.capture();
-        tmux.keys(hotkey(strings[18]));
+        ASSERT_TRUE(tmux.waitFor(withoutHotkeyMark(strings[11]))) << tmux.last();
+        EXPECT_TRUE(tmux.waitFor(c.bbs)) << tmux.last();
+        tmux.keys(hotkeyOf(strings[18]));
         ASSERT_TRUE(tmux.waitFor(strings[48])) << tmux.capture();
         tmux.keys("Enter");
         ASSERT_TRUE(tmux.waitFor("status=0")) << tmux.capture();

@@ -429,8 +429,8 @@ TEST_F(PacketFaultsTest, OldReplyPacketThatCannotBeLoadedIsNotLost) {
     {
         testing::TempDir staging;
         writeFile(staging / "MYBBS.REQ", "OLDFILE.ZIP\r\n");
-        ASSERT_EQ(testing::runCommand("cd " + testing::shellQuoted(staging.path().string()) + " && zip -q -j " +
-                                      testing::shellQuoted((home.replies() / "MYBBS.NEW").string()) + " MYBBS.REQ"),
+        ASSERT_EQ(testing::runCommand("cd " + testing::shellWord(staging.path().string()) + " && zip -q -j " +
+                                      testing::shellWord((home.replies() / "MYBBS.NEW").string()) + " MYBBS.REQ"),
                   0);
     }
     const std::string reply_packet = readFile(home.replies() / "MYBBS.NEW");
@@ -517,8 +517,8 @@ TEST_F(PacketFaultsTest, ReplyOnlyModeKeepsAnOldReplyPacketItCannotLoad) {
     {
         testing::TempDir staging;
         writeFile(staging / "MYBBS.REQ", "OLDFILE.ZIP\r\n");
-        ASSERT_EQ(testing::runCommand("cd " + testing::shellQuoted(staging.path().string()) + " && zip -q -j " +
-                                      testing::shellQuoted(reply_packet.string()) + " MYBBS.REQ"),
+        ASSERT_EQ(testing::runCommand("cd " + testing::shellWord(staging.path().string()) + " && zip -q -j " +
+                                      testing::shellWord(reply_packet.string()) + " MYBBS.REQ"),
                   0);
     }
     const std::string bytes = readFile(reply_packet);
@@ -567,7 +567,7 @@ TEST_F(PacketFaultsTest, FullDiskWhileSavingBookmarksLeavesThePacketAsItWas) {
     // the archiver's.)
     EXPECT_EQ(readFile(packet), bytes);
     EXPECT_EQ(fs::last_write_time(packet), time);
-    EXPECT_EQ(testing::runCommand("unzip -tq " + testing::shellQuoted(packet.string()) + " >/dev/null"), 0);
+    EXPECT_EQ(testing::runCommand("unzip -tq " + testing::shellWord(packet.string()) + " >/dev/null"), 0);
     // Nothing needed building, so the work directories were emptied.
     EXPECT_TRUE(entriesOf(home.work()).empty());
 }
@@ -578,8 +578,8 @@ TEST_F(PacketFaultsTest, FullDiskWhileBuildingTheReplyPacketKeepsEverythingForTh
     {
         testing::TempDir staging;
         writeFile(staging / "MYBBS.REQ", "OLDFILE.ZIP\r\n");
-        ASSERT_EQ(testing::runCommand("cd " + testing::shellQuoted(staging.path().string()) + " && zip -q -j " +
-                                      testing::shellQuoted(reply_packet.string()) + " MYBBS.REQ"),
+        ASSERT_EQ(testing::runCommand("cd " + testing::shellWord(staging.path().string()) + " && zip -q -j " +
+                                      testing::shellWord(reply_packet.string()) + " MYBBS.REQ"),
                   0);
     }
     const std::string old_reply_packet = readFile(reply_packet);
@@ -615,7 +615,7 @@ TEST_F(PacketFaultsTest, FullDiskWhileBuildingTheReplyPacketKeepsEverythingForTh
     ASSERT_TRUE(beginPacket(home.restartSelection()));
     EXPECT_TRUE(openPacketState().settled);
     closeOpenedPacket();
-    EXPECT_EQ(testing::runCommand("unzip -p " + testing::shellQuoted(reply_packet.string()) +
+    EXPECT_EQ(testing::runCommand("unzip -p " + testing::shellWord(reply_packet.string()) +
                                   " MYBBS.REQ | grep -q NEWFILE.ZIP"),
               0);
     EXPECT_FALSE(readRestartFile(home.work().string()));

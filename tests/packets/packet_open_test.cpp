@@ -33,8 +33,8 @@ using testing::writeFile;
 bool zipOneFile(const fs::path& archive, const std::string& name, const std::string& content) {
     testing::TempDir staging;
     writeFile(staging / name, content);
-    return testing::runCommand("cd " + testing::shellQuoted(staging.path().string()) + " && zip -q -j " +
-                               testing::shellQuoted(archive.string()) + " " + name) == 0;
+    return testing::runCommand("cd " + testing::shellWord(staging.path().string()) + " && zip -q -j " +
+                               testing::shellWord(archive.string()) + " " + name) == 0;
 }
 
 class PacketOpenTest : public ::testing::Test {
@@ -145,7 +145,7 @@ TEST_F(PacketOpenTest, SavedBookmarksComeBackWithTheNextOpening) {
     EXPECT_TRUE(workFiles().empty()) << ::testing::PrintToString(workFiles());
     EXPECT_EQ(fs::last_write_time(packet), old_time);
     // The status file went into the archive.
-    EXPECT_EQ(testing::runCommand("unzip -l " + testing::shellQuoted(packet.string()) +
+    EXPECT_EQ(testing::runCommand("unzip -l " + testing::shellWord(packet.string()) +
                                   " | grep -qi 'MYBBS.XTI'"),
               0);
 
@@ -345,7 +345,7 @@ TEST_F(PacketOpenTest, LoadingTheOldReplyPacketBringsItsFilesBackIntoTheNextOne)
     closeOpenedPacket();
     // Rebuilt from the Reply work path: the request is in it again.
     ASSERT_TRUE(fs::exists(home.replies() / "MYBBS.NEW"));
-    EXPECT_EQ(testing::runCommand("unzip -l " + testing::shellQuoted((home.replies() / "MYBBS.NEW").string()) +
+    EXPECT_EQ(testing::runCommand("unzip -l " + testing::shellWord((home.replies() / "MYBBS.NEW").string()) +
                                   " | grep -q MYBBS.REQ"),
               0);
     EXPECT_FALSE(fs::exists(home.replies() / "MYBBS.BAK"));

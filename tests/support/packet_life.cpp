@@ -63,12 +63,6 @@ std::vector<std::string> packetLifeLanguage() {
 
 int runCommand(const std::string& command) { return std::system(command.c_str()); }
 
-std::string shellQuoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 PacketHome::PacketHome() {
     frame::setConfigDefaults();
     frame::ConfigRecord& cfg = frame::config();
@@ -106,7 +100,7 @@ fs::path PacketHome::zipPacket(const BlueWaveBuilder& b, const std::string& file
     TempDir staging;
     b.write(staging.path());
     const fs::path out = packets() / file_name;
-    runCommand("cd " + shellQuoted(staging.path().string()) + " && zip -q -j " + shellQuoted(out.string()) +
+    runCommand("cd " + shellWord(staging.path().string()) + " && zip -q -j " + shellWord(out.string()) +
                " *");
     return out;
 }
@@ -117,7 +111,7 @@ fs::path PacketHome::arjPacket(const BlueWaveBuilder& b, const std::string& file
     const fs::path out = packets() / file_name;
     // arj wants an extension it knows; the archive is renamed afterwards.
     const fs::path made = staging.path() / "PACKET.ARJ";
-    runCommand("cd " + shellQuoted(staging.path().string()) + " && arj a -y -e PACKET.ARJ " +
+    runCommand("cd " + shellWord(staging.path().string()) + " && arj a -y -e PACKET.ARJ " +
                b.identifier + ".* >/dev/null");
     fs::rename(made, out);
     return out;
@@ -128,7 +122,7 @@ fs::path PacketHome::zipFiles(const std::vector<std::pair<std::string, std::stri
     TempDir staging;
     for (const auto& [name, bytes] : files) writeFile(staging / name, bytes);
     const fs::path out = packets() / file_name;
-    runCommand("cd " + shellQuoted(staging.path().string()) + " && zip -q -j " + shellQuoted(out.string()) +
+    runCommand("cd " + shellWord(staging.path().string()) + " && zip -q -j " + shellWord(out.string()) +
                " *");
     return out;
 }

@@ -57,6 +57,5 @@ BlueWaveBuilder samplePacket(const std::string& identifier = "MYBBS");
 
 // Runs a shell command line; its exit status.
 int runCommand(const std::string& command);
-std::string shellQuoted(const std::string& s);
 
 }  // namespace quillon::testing

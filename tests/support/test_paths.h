@@ -28,6 +28,9 @@ private:
     std::filesystem::path path_;
 };
 
+// The text as one single-quoted shell word.
+std::string shellWord(const std::string& text);
+
 // Writes bytes to a file, creating its directory; reads a whole file.
 void writeFile(const std::filesystem::path& p, const std::string& bytes);
 std::string readFile(const std::filesystem::path& p);

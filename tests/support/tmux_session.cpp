@@ -74,12 +74,6 @@ std::string commandOutput(const std::string& command) {
     return out;
 }
 
-std::string shellWord(const std::string& text) {
-    std::string q = "'";
-    for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 bool tmuxAvailable() { return !commandOutput("command -v tmux 2>/dev/null").empty(); }
 
 TmuxSession::TmuxSession(const std::string& command, int columns, int rows) {

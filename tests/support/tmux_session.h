@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "support/test_paths.h"
+
 namespace quillon::testing {
 
 // Runs a shell command line and gives back its standard output.
 std::string commandOutput(const std::string& command);
-// The text as one single-quoted shell word.
-std::string shellWord(const std::string& text);
 // True when a tmux program is on the PATH.
 bool tmuxAvailable();
 
