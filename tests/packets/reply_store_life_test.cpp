@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 using testing::readFile;
 using testing::runCommand;
 using testing::samplePacket;
-using testing::shellQuoted;
+using testing::shellWord;
 using testing::writeFile;
 
 class ReplyStoreLifeTest : public ::testing::Test {
@@ -68,8 +68,8 @@ protected:
     // The names an archive holds, sorted.
     static std::vector<std::string> members(const fs::path& archive) {
         testing::TempDir out;
-        EXPECT_EQ(runCommand("cd " + shellQuoted(out.path().string()) + " && unzip -q -o " +
-                             shellQuoted(archive.string())),
+        EXPECT_EQ(runCommand("cd " + shellWord(out.path().string()) + " && unzip -q -o " +
+                             shellWord(archive.string())),
                   0);
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(out.path())) names.push_back(e.path().filename().string());
@@ -78,7 +78,7 @@ protected:
     }
     static std::string member(const fs::path& archive, const std::string& name) {
         testing::TempDir out;
-        runCommand("cd " + shellQuoted(out.path().string()) + " && unzip -q -o " + shellQuoted(archive.string()) +
+        runCommand("cd " + shellWord(out.path().string()) + " && unzip -q -o " + shellWord(archive.string()) +
                    " " + name);
         return fs::exists(out / name) ? readFile(out / name) : std::string();
     }
@@ -152,8 +152,8 @@ TEST_F(ReplyStoreLifeTest, ADamagedStoreInTheReplyPacketIsMendedAndTheUserTold) 
     {
         testing::TempDir staging;
         writeFile(staging / "MYBBS.UPL", std::string(100, 'x'));
-        ASSERT_EQ(runCommand("cd " + shellQuoted(staging.path().string()) + " && zip -q -j " +
-                             shellQuoted((home.replies() / "MYBBS.NEW").string()) + " MYBBS.UPL"),
+        ASSERT_EQ(runCommand("cd " + shellWord(staging.path().string()) + " && zip -q -j " +
+                             shellWord((home.replies() / "MYBBS.NEW").string()) + " MYBBS.UPL"),
                   0);
     }
     con().type("l");  // load it
