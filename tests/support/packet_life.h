@@ -57,5 +57,7 @@ BlueWaveBuilder samplePacket(const std::string& identifier = "MYBBS");
 
 // Runs a shell command line; its exit status.
 int runCommand(const std::string& command);
+// shellWord (test_paths.h) under the name the packet tests know it by.
+inline std::string shellQuoted(const std::string& s) { return shellWord(s); }
 
 }  // namespace quillon::testing
