@@ -91,7 +91,7 @@ LanguageLoad loadLanguageFile(const std::string& path) {
     if (!bytes) return LanguageLoad::Missing;
     std::vector<std::string> strings = parseLanguageText(*bytes);
     if (strings.size() < static_cast<size_t>(kLanguageStrings)) return LanguageLoad::Short;
-    g_months = splitMonthNames(strings[kMonthStringNumber]);
+    g_months = splitMonthNames(strings[kLangMonthNames]);
     ui::setLanguageStrings(std::move(strings));
     return LanguageLoad::Loaded;
 }

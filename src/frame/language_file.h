@@ -18,7 +18,6 @@ namespace quillon::frame {
 
 constexpr int kLanguageStrings = 275;
 constexpr size_t kLanguageStringWidth = 80;
-constexpr int kMonthStringNumber = 8;
 
 // The strings of a language file's text, at most kLanguageStrings of them
 // (fewer when the file is short). String 8 is still whole here.

@@ -16,8 +16,6 @@ namespace {
 
 constexpr uint8_t kPromptRowAttr = 0x10;
 constexpr uint8_t kPromptTextAttr = 0x1F;
-constexpr int kPagePromptText = 211;
-constexpr int kEndPromptText = 212;
 constexpr uint8_t kEscape = 27;
 constexpr size_t kBlockSize = 512;
 
@@ -54,7 +52,7 @@ bool pagePrompt() {
     AnsiState& s = g_ansi;
     const int w = screenWidth();
     const int h = screenHeight();
-    showPrompt(kPagePromptText);
+    showPrompt(kLangAnsiPagePrompt);
     const ui::KeyPress k = ui::readKeyPress();
     if (k.ch == kEscape) return false;
     ui::fillRect(1, h, s.limit, h, s.attr);
@@ -299,7 +297,7 @@ void view(const std::string& path, bool message_text) {
         ui::clearScreen();
         if (showFile(file.get())) {
             file.reset();
-            showPrompt(kEndPromptText);
+            showPrompt(kLangAnsiEnd);
             ui::readKeyPress();
         }
     }

@@ -111,7 +111,7 @@ void ReadingListScreen::drawRows() {
 }
 
 bool ReadingListScreen::askWriteOne() {
-    const std::string& letters = ui::lang(kLangYesNoLetters);
+    const std::string& letters = ui::lang(kLangEmptyAreaYesNo);
     // A language file without the two letters still gets an answerable box.
     const int yes = letters.size() >= 1 ? std::toupper(static_cast<unsigned char>(letters[0])) : 'Y';
     const int no = letters.size() >= 2 ? std::toupper(static_cast<unsigned char>(letters[1])) : 'N';
@@ -126,7 +126,7 @@ bool ReadingListScreen::askWriteOne() {
         ui::drawWindow(x1, 10, x2, 14, ui::colour(kSlotQuestionBody), ui::colour(kSlotQuestionTitle));
     else
         ui::drawWindow(x1, 10, x2, 14, ui::colour(kSlotQuestionBody), ui::colour(kSlotQuestionTitle), title);
-    ui::putCentred(12, question, ui::colour(kSlotProgressText));
+    ui::putCentred(12, question, ui::colour(kSlotQuestionStress));
     for (;;) {
         const ui::KeyPress k = ui::readKeyPress();
         if (k.extended()) {
@@ -259,12 +259,13 @@ void drawReadingRow(int row, const ReadingEntry& e) {
     const int w = screenWidth();
     const bool dim = e.unread == 0;
     auto attr = [dim](int slot) { return ui::colour(dim ? kSlotReadingDim : slot); };
-    ui::fillRect(4, row, w - 3, row, attr(kSlotReadingTitle));
+    ui::fillRect(4, row, w - 3, row, attr(kSlotReadingAreaTitle));
     if (!p) return;
     const msgbase::AreaRecord rec = p->areaRecord(e.area);
     const std::string number = fieldText(rec.area_number);
     ui::putString(kNumberEnd + 1 - static_cast<int>(number.size()), row, number, attr(kSlotReadingNumber));
-    ui::putString(kTitleColumn, row, fieldText(rec.area_title).substr(0, kTitleWidth), attr(kSlotReadingTitle));
+    ui::putString(kTitleColumn, row, fieldText(rec.area_title).substr(0, kTitleWidth),
+                  attr(kSlotReadingAreaTitle));
     const struct {
         int value;
         int end;

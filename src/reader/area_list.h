@@ -26,20 +26,6 @@
 
 namespace quillon::reader {
 
-constexpr int kLangReadingCaption = 62;      // column captions, from column 5
-constexpr int kLangNoAreasToShow = 157;      // the list would be empty
-constexpr int kLangEmptyAreaQuestion = 82;   // the area has no messages: write one?
-constexpr int kLangEmptyAreaTitle = 83;
-constexpr int kLangYesNoLetters = 84;        // the letters for yes and no
-
-constexpr int kSlotReadingDim = 80;
-constexpr int kSlotReadingNumber = 81;
-constexpr int kSlotReadingTitle = 82;
-constexpr int kSlotReadingMessages = 83;
-constexpr int kSlotReadingPersonal = 84;
-constexpr int kSlotReadingUnread = 85;
-constexpr int kSlotReadingBar = 86;
-
 constexpr uint8_t kMiddleDot = 250;
 
 // One area of the reading list and its counts.

@@ -19,19 +19,6 @@
 
 namespace quillon::reader {
 
-// Language strings and colour slots of the pick list.
-constexpr int kLangAreaListTitle = 21;
-constexpr int kLangPickCaptionLeft = 99;
-constexpr int kLangPickCaptionTag = 100;
-constexpr int kSlotPickWindow = 67;
-constexpr int kSlotPickTitle = 68;
-constexpr int kSlotPickCaption = 69;
-constexpr int kSlotPickNumber = 70;
-constexpr int kSlotPickType = 71;
-constexpr int kSlotPickAreaTitle = 72;
-constexpr int kSlotPickAreaTag = 73;
-constexpr int kSlotPickBar = 74;
-
 // The square in front of a tagged area.
 constexpr uint8_t kTagSquare = 254;
 

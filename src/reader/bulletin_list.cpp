@@ -15,8 +15,6 @@ namespace quillon::reader {
 
 namespace {
 
-constexpr int kNoBulletinsText = 213;
-
 // The list window and its rows.
 constexpr int kLeft = 9, kTop = 14, kRight = 42, kBottom = 18;
 constexpr int kFirstRow = 15;
@@ -32,24 +30,24 @@ constexpr int kEscape = 27;
 
 void noBulletinsBox() {
     ui::SavedScreen saved = ui::saveScreen();
-    const std::string& text = ui::lang(kNoBulletinsText);
+    const std::string& text = ui::lang(kLangNoBulletins);
     const int len = static_cast<int>(text.size());
     const int x1 = std::max(1, ui::centredColumn(len) - 3);
     const int x2 = std::min(platform::video().width, ui::centredColumn(len) + len + 2);
-    ui::drawWindow(x1, 10, x2, 14, ui::colour(40), ui::colour(41));
-    ui::putCentred(12, text, ui::colour(43));
+    ui::drawWindow(x1, 10, x2, 14, ui::colour(kSlotQuestionBody), ui::colour(kSlotQuestionTitle));
+    ui::putCentred(12, text, ui::colour(kSlotQuestionStress));
     ui::pauseSeconds(2);
     ui::restoreScreen(saved);
 }
 
 void drawEntry(int row, const msgbase::Bulletin& b) {
-    ui::fillRect(kRowLeft, row, kRowRight, row, ui::colour(5));
+    ui::fillRect(kRowLeft, row, kRowRight, row, ui::colour(kSlotMainText));
     const size_t dot = b.name.rfind('.');
     const std::string base = dot == std::string::npos ? b.name : b.name.substr(0, dot);
     const std::string ext = dot == std::string::npos ? "" : b.name.substr(dot + 1);
-    ui::putString(kNameCol, row, base.substr(0, kNameWidth), ui::colour(7));
-    ui::putString(kExtCol, row, ext.substr(0, kExtWidth), ui::colour(7));
-    ui::putString(kDateCol, row, b.date.substr(0, kDateWidth), ui::colour(5));
+    ui::putString(kNameCol, row, base.substr(0, kNameWidth), ui::colour(kSlotMainStress));
+    ui::putString(kExtCol, row, ext.substr(0, kExtWidth), ui::colour(kSlotMainStress));
+    ui::putString(kDateCol, row, b.date.substr(0, kDateWidth), ui::colour(kSlotMainText));
 }
 
 void showBulletin(const msgbase::Bulletin& b, const std::string& directory) {
@@ -68,14 +66,16 @@ void bulletinList(const std::vector<msgbase::Bulletin>& bulletins, const std::st
     }
     const int count = static_cast<int>(bulletins.size());
     ui::SavedScreen saved = ui::saveScreen();
-    ui::drawWindow(kLeft, kTop, kRight, kBottom, ui::colour(3), ui::colour(4));
+    ui::drawWindow(kLeft, kTop, kRight, kBottom, ui::colour(kSlotMainWindow), ui::colour(kSlotMainTitle));
 
     // Invariant: rows 15..17 show entries first .. first + 2 (as far as
     // there are entries); sel is one of them.
     int first = 0;
     int sel = 0;
     auto rowOf = [&](int i) { return kFirstRow + i - first; };
-    auto bar = [&] { ui::setAttrRect(kRowLeft, rowOf(sel), kRowRight, rowOf(sel), ui::colour(8)); };
+    auto bar = [&] {
+        ui::setAttrRect(kRowLeft, rowOf(sel), kRowRight, rowOf(sel), ui::colour(kSlotMainBar));
+    };
     for (int i = 0; i < count && i < kRows; ++i) drawEntry(rowOf(i), bulletins[i]);
     bar();
 

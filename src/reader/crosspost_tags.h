@@ -73,9 +73,8 @@ CrosspostTags& crosspostTags();
 // Work path + "ATAGGED.DAT".
 std::string tagFilePath();
 
-// Title and caption of the selection.
+// Title of the selection (its caption is kLangCrosspostCaption).
 constexpr const char* kCrosspostTitle = "Crosspost; which area(s)";
-constexpr int kLangCrosspostCaption = 22;
 
 // The crosspost selection: the pick list in tagging mode over a fresh tag
 // file. True when the user confirmed with Enter (the file then stays open);

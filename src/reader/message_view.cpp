@@ -17,7 +17,6 @@
 #include "reader/reader_hooks.h"
 #include "reader/reader_names.h"
 #include "reader/reader_search.h"
-#include "reader/reader_texts.h"
 #include "reader/text_painter.h"
 #include "reader/text_renderer.h"
 #include "ui/dialogs.h"
@@ -126,17 +125,17 @@ void drawMessageHeader(const msgbase::MessageHeader& header, const HeaderInfo& i
     char counter[64];
     std::snprintf(counter, sizeof counter, "%i/%i  #%lu", info.position, info.count,
                   static_cast<unsigned long>(header.number));
-    putClipped(vc, 2, counter, ui::colour(kSlotPosition), status_col - 2);
+    putClipped(vc, 2, counter, ui::colour(kSlotHeaderPosition), status_col - 2);
     if (header.is_private) {
         int col = vc + static_cast<int>(std::string(counter).size()) + 2;
-        putClipped(col, 2, "Pvt", ui::colour(kSlotPrivate), status_col - 2);
+        putClipped(col, 2, "Pvt", ui::colour(kSlotHeaderPrivate), status_col - 2);
     }
 
     std::string date = quillon::fieldText(header.date);
     int date_col = w - static_cast<int>(date.size()) + 1;
-    ui::putString(date_col, 3, date, ui::colour(kSlotDate));
+    ui::putString(date_col, 3, date, ui::colour(kSlotHeaderDate));
     std::string from = shownName(quillon::fieldText(header.from), family) + info.netmail_suffix;
-    putHighlighted(vc, 3, from, ui::colour(kSlotSender), date_col - 2, info.highlight, 'F');
+    putHighlighted(vc, 3, from, ui::colour(kSlotHeaderSender), date_col - 2, info.highlight, 'F');
 
     int mark_col = putWordsRight(4,
                                  {{"Reply", (st & msgbase::ST_MARK_REPLY) != 0},
@@ -145,11 +144,11 @@ void drawMessageHeader(const msgbase::MessageHeader& header, const HeaderInfo& i
                                   {"Del", (st & msgbase::ST_MARK_DELETE) != 0}},
                                  kSlotMarkSet, kSlotMarkClear);
     std::string to = shownName(quillon::fieldText(header.to), family);
-    putHighlighted(vc, 4, to, ui::colour(kSlotAddressee), mark_col - 2, info.highlight, 'T');
+    putHighlighted(vc, 4, to, ui::colour(kSlotHeaderAddressee), mark_col - 2, info.highlight, 'T');
 
     std::string subject = quillon::fieldText(header.subject);
     compose::translateString(subject, compose::inboundTable());
-    putHighlighted(vc, 5, subject, ui::colour(kSlotSubject), w, info.highlight, 'S');
+    putHighlighted(vc, 5, subject, ui::colour(kSlotHeaderSubject), w, info.highlight, 'S');
 
     // Row 6: the rule with the thread links and the line count.
     ui::fillRectWith(1, 6, w, 6, kRule, rule);
@@ -376,13 +375,13 @@ void MessageView::jumpBox() {
     int x2 = w / 2 + 15;
     int y = std::max(2, height() / 2 - 1);
     ui::ScreenGuard guard;
-    ui::drawWindow(x1, y, x2, y + 2, ui::colour(35), ui::colour(36));
+    ui::drawWindow(x1, y, x2, y + 2, ui::colour(kSlotDialogBody), ui::colour(kSlotDialogTitle));
     std::string prompt = ui::lang(kLangJumpPrompt);
-    ui::putString(x1 + 2, y + 1, prompt, ui::colour(37));
+    ui::putString(x1 + 2, y + 1, prompt, ui::colour(kSlotDialogText));
     int field = x1 + 2 + static_cast<int>(prompt.size()) + (prompt.empty() ? 0 : 1);
     std::string text;
     int rc = ui::editField(field, y + 1, 5, 5, text, ui::EF_DIGITS | ui::EF_NO_MARKS,
-                           ui::colour(37), ui::colour(37), ui::colour(37));
+                           ui::colour(kSlotDialogText), ui::colour(kSlotDialogText), ui::colour(kSlotDialogText));
     guard.restore();
     if (rc != ui::EDIT_DONE || text.empty()) return;
     long target = std::strtol(text.c_str(), nullptr, 10);

@@ -54,14 +54,14 @@ int resultChoice(int found, int unread) {
     const int x2 = w / 2 + half + 4;
     ui::drawWindow(x1, 6, x2, 15, ui::colour(kSlotQuestionBody), ui::colour(kSlotQuestionTitle),
                    ui::lang(kLangPersonalResult));
-    ui::putCentred(8, fillNumber(ui::lang(kLangPersonalCount), found), ui::colour(kSlotProgressCount));
-    ui::putCentred(9, fillNumber(ui::lang(kLangPersonalUnread), unread), ui::colour(kSlotProgressCount));
+    ui::putCentred(8, fillNumber(ui::lang(kLangPersonalCount), found), ui::colour(kSlotHelpText));
+    ui::putCentred(9, fillNumber(ui::lang(kLangPersonalUnread), unread), ui::colour(kSlotHelpText));
     int choice = 1;
     auto draw = [&] {
         for (int i = 0; i < 3; ++i) {
             const int row = 11 + i;
             ui::fillRect(x1 + 1, row, x2 - 1, row, ui::colour(kSlotQuestionBody));
-            ui::putCentred(row, ui::lang(kLangChoiceReadAll + i), ui::colour(kSlotProgressText));
+            ui::putCentred(row, ui::lang(kLangChoiceReadAll + i), ui::colour(kSlotQuestionStress));
         }
         ui::setAttrRect(x1 + 1, 10 + choice, x2 - 1, 10 + choice, ui::colour(kSlotChoiceBar));
     };
@@ -102,7 +102,7 @@ void showNothingFound(const Gathering& g) {
         const int x1 = std::min(w / 2 - 15, col - 2);
         const int x2 = std::max(w / 2 + 16, col + static_cast<int>(text.size()) + 1);
         ui::drawWindow(x1, 8, x2, 12, ui::colour(kSlotQuestionBody), ui::colour(kSlotQuestionTitle));
-        ui::putCentred(10, text, ui::colour(kSlotProgressText));
+        ui::putCentred(10, text, ui::colour(kSlotQuestionStress));
     }
     ui::pauseSeconds(2);
 }
@@ -133,7 +133,7 @@ void gather(const Gathering& g) {
     for (int a = 1; a <= areas && !write_failed; ++a) {
         ui::fillRect(x1 + 1, 8, x2 - 1, 8, body);
         ui::putCentred(8, fillNumber(progress, static_cast<long long>(a) * 100 / areas),
-                       ui::colour(kSlotProgressText));
+                       ui::colour(kSlotQuestionStress));
         const msgbase::AreaRecord rec = p->areaRecord(a);
         if (!p->selectArea(rec)) continue;
         const int count = p->messageCount(rec);
@@ -145,7 +145,7 @@ void gather(const Gathering& g) {
             const bool is_unread = !(status & msgbase::ST_READ);
             if (g.personal && is_unread) ++unread;
             ui::fillRect(x1 + 1, 9, x2 - 1, 9, body);
-            ui::putCentred(9, fillNumber(found_text, found), ui::colour(kSlotProgressCount));
+            ui::putCentred(9, fillNumber(found_text, found), ui::colour(kSlotHelpText));
             PersonalIndexRecord r{};
             r.area = static_cast<uint16_t>(a);
             r.message = static_cast<uint16_t>(n);

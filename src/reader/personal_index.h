@@ -42,30 +42,6 @@ static_assert(offsetof(PersonalIndexRecord, unread) == 4);
 static_assert(offsetof(PersonalIndexRecord, header) == 5);
 constexpr size_t PERSONAL_RECORD_SIZE = sizeof(PersonalIndexRecord);
 
-// Language strings and colour slots of the two gatherings.
-constexpr int kLangPersonalTitle = 85;      // progress box title, personal scan
-constexpr int kLangPersonalProgress = 86;   // "%i" percent of the areas done
-constexpr int kLangPersonalFound = 87;      // "%i" messages found
-constexpr int kLangPersonalNone = 88;       // nothing found
-constexpr int kLangPersonalResult = 89;     // result box title
-constexpr int kLangPersonalCount = 90;      // "%i" personal messages
-constexpr int kLangPersonalUnread = 91;     // "%i" of them unread
-constexpr int kLangChoiceReadAll = 92;
-constexpr int kLangChoiceReadUnread = 93;
-constexpr int kLangChoiceNothing = 94;
-constexpr int kLangReplyMarkTitle = 95;
-constexpr int kLangReplyMarkProgress = 96;
-constexpr int kLangReplyMarkFound = 97;
-constexpr int kLangReplyMarkNone = 98;
-constexpr int kSlotDialogBody = 35;
-constexpr int kSlotDialogTitle = 36;
-constexpr int kSlotDialogStress = 38;
-constexpr int kSlotQuestionBody = 40;
-constexpr int kSlotQuestionTitle = 41;
-constexpr int kSlotProgressCount = 42;
-constexpr int kSlotProgressText = 43;
-constexpr int kSlotChoiceBar = 45;
-
 // The index file of one gathering.
 class PersonalIndex : public GatheredList {
 public:

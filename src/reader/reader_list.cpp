@@ -38,8 +38,9 @@ ReaderList::ReaderList(msgbase::MailPacket& packet, int list_kind, GatheredList*
 int ReaderList::windowRows() { return std::max(1, ui::screen().screen_height() - 4); }
 
 std::string ReaderList::caption() const {
-    if (gathered_) return ui::lang(list_kind_ == LIST_REPLY_MARKS ? 65 : 64);
-    std::string text = fillTag(ui::lang(66), area_tag_);
+    if (gathered_)
+        return ui::lang(list_kind_ == LIST_REPLY_MARKS ? kLangReplyMarkCaption : kLangPersonalCaption);
+    std::string text = fillTag(ui::lang(kLangAreaCaption), area_tag_);
     if (!area_title_.empty() && area_title_ != area_tag_) text += " - " + area_title_;
     return text;
 }

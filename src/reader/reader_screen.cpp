@@ -5,7 +5,6 @@
 #include "reader/message_view.h"
 #include "reader/reader_list.h"
 #include "reader/reader_search.h"
-#include "reader/reader_texts.h"
 #include "reader/text_renderer.h"
 #include "reader/title_scan.h"
 #include "ui/dialogs.h"
@@ -26,7 +25,7 @@ public:
             readerSearch().active = false;
         }
         setReformatMode(reformat_);
-        ui::screen().clock_colour = ui::colour(kSlotClockElsewhere);
+        ui::screen().clock_colour = ui::colour(kSlotClock);
         list_.leave();
     }
     ReaderExit(const ReaderExit&) = delete;

@@ -21,15 +21,6 @@
 
 namespace quillon::reader {
 
-// Colour slots of the message window.
-constexpr int kSlotSearchHit = 101;
-constexpr int kSlotMessageText = 102;
-constexpr int kSlotQuote = 103;
-constexpr int kSlotTagline = 104;
-constexpr int kSlotTearLine = 105;
-constexpr int kSlotOriginLine = 106;
-constexpr int kSlotKludgeLine = 107;
-
 enum class LineKind { Text, Quote, Tear, Tagline, Origin, Kludge };
 
 // The kind of a display line (first match wins: quote, tear, tagline,

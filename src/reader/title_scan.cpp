@@ -10,7 +10,6 @@
 #include "reader/reader_names.h"
 #include "reader/reader_search.h"
 #include "compose/translation_tables.h"
-#include "reader/reader_texts.h"
 #include "ui/screen.h"
 #include "ui/texts.h"
 

@@ -284,22 +284,29 @@ TEST(ShippedColours, TextIsReadableAndRolesStandApart) {
         const char* why;
     };
     const Pair differ[] = {
-        {5, 7, "menu text and hot keys"},   {5, 8, "menu text and highlight bar"},
-        {2, 3, "desktop and windows"},      {37, 38, "dialog text and emphasis"},
-        {37, 39, "dialog text and its bar"}, {42, 43, "help text and emphasis"},
-        {58, 65, "title scan and its bar"}, {102, 103, "text and quotes"},
-        {102, 101, "text and search hits"}, {72, 74, "pick list and its bar"},
-        {82, 86, "area list and its bar"},  {112, 116, "taglines and their bar"},
-        {97, 98, "status set and clear"},   {99, 100, "mark set and clear"},
+        {kSlotMainText, kSlotMainStress, "menu text and hot keys"},
+        {kSlotMainText, kSlotMainBar, "menu text and highlight bar"},
+        {kSlotDesktopPattern, kSlotMainWindow, "desktop and windows"},
+        {kSlotDialogText, kSlotDialogStress, "dialog text and emphasis"},
+        {kSlotDialogText, kSlotDialogBar, "dialog text and its bar"},
+        {kSlotHelpText, kSlotQuestionStress, "help text and emphasis"},
+        {kSlotScanRow, kSlotScanBar, "title scan and its bar"},
+        {kSlotMessageText, kSlotQuote, "text and quotes"},
+        {kSlotMessageText, kSlotSearchHit, "text and search hits"},
+        {kSlotPickAreaTitle, kSlotPickBar, "pick list and its bar"},
+        {kSlotReadingAreaTitle, kSlotReadingBar, "area list and its bar"},
+        {kSlotTaglineEntry, kSlotTaglineBar, "taglines and their bar"},
+        {kSlotStatusSet, kSlotStatusClear, "status set and clear"},
+        {kSlotMarkSet, kSlotMarkClear, "mark set and clear"},
     };
     for (const Pair& p : differ) {
         SCOPED_TRACE(p.why);
         EXPECT_NE(c[p.a], c[p.b]);
     }
     // Hot keys and labels share the window's background.
-    EXPECT_EQ(c[3] & 0xF0, c[5] & 0xF0);
-    EXPECT_EQ(c[3] & 0xF0, c[7] & 0xF0);
-    EXPECT_EQ(c[35] & 0xF0, c[38] & 0xF0);
+    EXPECT_EQ(c[kSlotMainWindow] & 0xF0, c[kSlotMainText] & 0xF0);
+    EXPECT_EQ(c[kSlotMainWindow] & 0xF0, c[kSlotMainStress] & 0xF0);
+    EXPECT_EQ(c[kSlotDialogBody] & 0xF0, c[kSlotDialogStress] & 0xF0);
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ inline void runOne(const uint8_t* data, size_t size) {
     FUZZ_CHECK(result != frame::LanguageLoad::Missing);
     if (whole) {
         for (int k = 0; k < frame::kLanguageStrings; ++k)
-            FUZZ_CHECK(frame::languageString(k) == (k == frame::kMonthStringNumber ? "" : strings[k]));
+            FUZZ_CHECK(frame::languageString(k) == (k == kLangMonthNames ? "" : strings[k]));
         for (int m = 1; m <= 12; ++m) FUZZ_CHECK(frame::monthAbbreviation(m).size() <= 3);
     }
     FUZZ_CHECK(frame::languageString(-1).empty() && frame::languageString(frame::kLanguageStrings).empty());

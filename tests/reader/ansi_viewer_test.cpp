@@ -26,8 +26,8 @@ const char* const kEnd = "-- End of file --";
 
 void setPromptTexts() {
     std::vector<std::string> strings(ui::kLanguageStringCount);
-    strings[211] = kMore;
-    strings[212] = kEnd;
+    strings[kLangAnsiPagePrompt] = kMore;
+    strings[kLangAnsiEnd] = kEnd;
     ui::setLanguageStrings(strings);
 }
 

@@ -33,30 +33,30 @@ namespace fs = std::filesystem;
 
 inline std::vector<std::string> areaListStrings() {
     std::vector<std::string> s(ui::kLanguageStringCount);
-    s[21] = "Message areas";
-    s[82] = "No messages here. Write one? (Y/N)";
-    s[83] = "Empty area";
-    s[84] = "YN";
-    s[85] = "Scanning for personal mail";
-    s[86] = "Areas done: %i%%";
-    s[87] = "Found: %i";
-    s[88] = "No personal mail found";
-    s[89] = "Personal mail";
-    s[90] = "Personal messages: %i";
-    s[91] = "Unread: %i";
-    s[92] = "Read all";
-    s[93] = "Read unread";
-    s[94] = "Back";
-    s[95] = "Gathering reply marks";
-    s[96] = "Areas done: %i%%";
-    s[97] = "Marked: %i";
-    s[98] = "No reply marks";
-    s[99] = " Area Type   Description";
-    s[100] = "Area tag";
-    s[22] = "Space tags an area";
+    s[kLangAreaListTitle] = "Message areas";
+    s[kLangEmptyAreaQuestion] = "No messages here. Write one? (Y/N)";
+    s[kLangEmptyAreaTitle] = "Empty area";
+    s[kLangEmptyAreaYesNo] = "YN";
+    s[kLangPersonalTitle] = "Scanning for personal mail";
+    s[kLangPersonalProgress] = "Areas done: %i%%";
+    s[kLangPersonalFound] = "Found: %i";
+    s[kLangPersonalNone] = "No personal mail found";
+    s[kLangPersonalResult] = "Personal mail";
+    s[kLangPersonalCount] = "Personal messages: %i";
+    s[kLangPersonalUnread] = "Unread: %i";
+    s[kLangChoiceReadAll] = "Read all";
+    s[kLangChoiceReadUnread] = "Read unread";
+    s[kLangChoiceNothing] = "Back";
+    s[kLangReplyMarkTitle] = "Gathering reply marks";
+    s[kLangReplyMarkProgress] = "Areas done: %i%%";
+    s[kLangReplyMarkFound] = "Marked: %i";
+    s[kLangReplyMarkNone] = "No reply marks";
+    s[kLangPickCaptionLeft] = " Area Type   Description";
+    s[kLangPickCaptionTag] = "Area tag";
+    s[kLangCrosspostCaption] = "Space tags an area";
     // The counts' captions end at column 76 on an 80-column screen.
-    s[62] = std::string(" Area Description") + std::string(37, ' ') + "Msgs  Pers  Unread";
-    s[157] = "No areas to show";
+    s[kLangReadingCaption] = std::string(" Area Description") + std::string(37, ' ') + "Msgs  Pers  Unread";
+    s[kLangNoAreasToShow] = "No areas to show";
     return s;
 }
 

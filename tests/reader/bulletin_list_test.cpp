@@ -29,9 +29,9 @@ constexpr uint8_t kUp = 0x48, kDown = 0x50, kAltJ = 0x24;
 
 void setTexts() {
     std::vector<std::string> strings(ui::kLanguageStringCount);
-    strings[211] = "-- More --";
-    strings[212] = "-- End --";
-    strings[213] = "This packet has no bulletins";
+    strings[kLangAnsiPagePrompt] = "-- More --";
+    strings[kLangAnsiEnd] = "-- End --";
+    strings[kLangNoBulletins] = "This packet has no bulletins";
     ui::setLanguageStrings(strings);
 }
 

@@ -74,25 +74,25 @@ std::string keyFileBytes() {
 
 void setReaderLanguage() {
     std::vector<std::string> s(275);
-    s[64] = "Personal mail";
-    s[65] = "Marked for reply";
-    s[66] = "Area %s";
-    s[68] = "Area";
-    s[69] = "Msg#";
-    s[70] = "From";
-    s[71] = "To";
-    s[72] = "Subject";
-    s[73] = "Msg  :";
-    s[74] = "From :";
-    s[75] = "To   :";
-    s[76] = "Subj :";
-    s[78] = "Please wait...";
-    s[79] = "Reply to ";
-    s[80] = "Replies: ";
-    s[81] = "Lines: ";
-    s[121] = "Message:";
-    s[199] = "This message cannot be shown";
-    s[203] = "The search filter was removed";
+    s[kLangPersonalCaption] = "Personal mail";
+    s[kLangReplyMarkCaption] = "Marked for reply";
+    s[kLangAreaCaption] = "Area %s";
+    s[kLangScanArea] = "Area";
+    s[kLangScanNumber] = "Msg#";
+    s[kLangScanFrom] = "From";
+    s[kLangScanTo] = "To";
+    s[kLangScanSubject] = "Subject";
+    s[kLangMessageCaption] = "Msg  :";
+    s[kLangFromCaption] = "From :";
+    s[kLangToCaption] = "To   :";
+    s[kLangSubjectCaption] = "Subj :";
+    s[kLangWait] = "Please wait...";
+    s[kLangRepliesTo] = "Reply to ";
+    s[kLangRepliedBy] = "Replies: ";
+    s[kLangLineCount] = "Lines: ";
+    s[kLangJumpPrompt] = "Message:";
+    s[kLangFormatFailed] = "This message cannot be shown";
+    s[kLangSearchEnded] = "The search filter was removed";
     ui::setLanguageStrings(std::move(s));
 }
 
