@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/language_strings.h"
+
 namespace quillon::packets {
 
 // Stored as one byte in the packet record and the restart file.
@@ -77,8 +79,9 @@ class ArchiverUi {
 public:
     virtual ~ArchiverUi() = default;
     // Before an archiver runs: a one-line box with language string
-    // box_text, centred on row 11 (display_output off), or the cleared
-    // screen with the box on row 3 and the cursor at column 1, row 7 (on).
+    // box_text (kLangUnpacking or kLangPacking), centred on row 11
+    // (display_output off), or the cleared screen with the box on row 3 and
+    // the cursor at column 1, row 7 (on).
     virtual void archiverStarting(int box_text, bool display_output) = 0;
     // After it ended: puts back what archiverStarting covered.
     virtual void archiverFinished() = 0;
@@ -94,10 +97,6 @@ public:
     // program with status 1 afterwards.
     virtual void fatalMessage(const std::string& text) = 0;
 };
-
-// Language strings of the two archiver boxes.
-constexpr int kUnpackingBoxText = 19;
-constexpr int kPackingBoxText = 20;
 
 // Runs command_line + argument (argument starts with a space) with
 // directory as the current directory; the previous current directory is

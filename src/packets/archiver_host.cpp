@@ -25,8 +25,9 @@ void drawOneLineBox(const std::string& text, int row) {
     const int len = static_cast<int>(text.size());
     const int box_width = std::min(width, len + 6);
     const int x1 = (width - box_width) / 2 + 1;
-    ui::drawWindow(x1, row - 1, x1 + box_width - 1, row + 1, ui::colour(35), ui::colour(36));
-    ui::putString((width - len) / 2 + 1, row, text, ui::colour(37));
+    ui::drawWindow(x1, row - 1, x1 + box_width - 1, row + 1, ui::colour(kSlotDialogBody),
+                   ui::colour(kSlotDialogTitle));
+    ui::putString((width - len) / 2 + 1, row, text, ui::colour(kSlotDialogText));
 }
 
 }  // namespace

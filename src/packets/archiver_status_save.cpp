@@ -28,7 +28,7 @@ void saveStatusFileIntoPacket(const StatusSaveJob& job, const ArchiverSettings& 
         std::string status_word = argumentWord(fs::path(*status_path).filename().string());
         if (packet_word.empty() || status_word.empty()) return;
         runArchiver(settings.packCommand(job.archiver), " " + packet_word + " " + status_word,
-                    settings.work_dir, kPackingBoxText, settings.display_output, runner, ui);
+                    settings.work_dir, kLangPacking, settings.display_output, runner, ui);
         // Adding the marks is no new download: the packet keeps its date
         // and with it its place in the packet list.
         if (fs::exists(*packet, ec)) fs::last_write_time(*packet, old_time, ec);

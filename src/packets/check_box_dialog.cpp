@@ -27,7 +27,7 @@ int itemWidth(const CheckBoxItem& item) {
 }
 
 void drawMark(int col, int row, const CheckBoxItem& item) {
-    const uint8_t attr = item.available ? ui::colour(37) : ui::colour(44);
+    const uint8_t attr = item.available ? ui::colour(kSlotDialogText) : ui::colour(kSlotDeleteUnavailable);
     ui::putChar(col + 1, row, item.checked ? kCheckMark : ' ', attr);
 }
 
@@ -36,20 +36,20 @@ void drawItem(int col, int row, const CheckBoxItem& item) {
         std::string plain;
         for (char c : item.label)
             if (c != '~') plain += c;
-        ui::putString(col, row, "[ ] " + plain + " " + item.file, ui::colour(44));
+        ui::putString(col, row, "[ ] " + plain + " " + item.file, ui::colour(kSlotDeleteUnavailable));
         return;
     }
-    ui::putString(col, row, "[ ] ", ui::colour(37));
+    ui::putString(col, row, "[ ] ", ui::colour(kSlotDialogText));
     drawMark(col, row, item);
     ui::MenuState& m = ui::menuState();
     const uint8_t old_hot = m.menu_hotkey_colour, old_text = m.menu_text_colour;
-    m.menu_hotkey_colour = ui::colour(38);
-    m.menu_text_colour = ui::colour(37);
+    m.menu_hotkey_colour = ui::colour(kSlotDialogStress);
+    m.menu_text_colour = ui::colour(kSlotDialogText);
     int column = 0;
     ui::drawLabel(col + 4, row, item.label, column);
     m.menu_hotkey_colour = old_hot;
     m.menu_text_colour = old_text;
-    ui::putString(col + 4 + ui::labelWidth(item.label) + 1, row, item.file, ui::colour(37));
+    ui::putString(col + 4 + ui::labelWidth(item.label) + 1, row, item.file, ui::colour(kSlotDialogText));
 }
 
 }  // namespace
@@ -78,7 +78,8 @@ bool runCheckBoxDialog(CheckBoxDialog& dialog) {
     const int row0 = y1 + 2;
 
     ui::ScreenGuard guard;
-    ui::drawWindow(x1, y1, x1 + w - 1, y1 + h - 1, ui::colour(35), ui::colour(36), dialog.title);
+    ui::drawWindow(x1, y1, x1 + w - 1, y1 + h - 1, ui::colour(kSlotDialogBody), ui::colour(kSlotDialogTitle),
+                   dialog.title);
     for (size_t i = 0; i < dialog.items.size(); ++i)
         drawItem(col, row0 + static_cast<int>(i), dialog.items[i]);
     ui::gotoXY(col + 1, row0);

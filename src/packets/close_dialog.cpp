@@ -53,16 +53,16 @@ int editInBox(const std::string& title, const std::string& line, int length, std
     const int y1 = std::max(1, height / 2 - 3);
     const int y2 = y1 + (line.empty() ? 4 : 5);
     ui::ScreenGuard guard;
-    ui::drawWindow(x1, y1, x2, y2, ui::colour(35), ui::colour(36), title);
+    ui::drawWindow(x1, y1, x2, y2, ui::colour(kSlotDialogBody), ui::colour(kSlotDialogTitle), title);
     int row = y1 + 2;
     if (!line.empty()) {
-        ui::putString(x1 + 2, row, line, ui::colour(37));
+        ui::putString(x1 + 2, row, line, ui::colour(kSlotDialogText));
         ++row;
     }
     const int field_col = std::max(x1 + 2, (width - length) / 2 + 1);
     const int field_width = std::min(length, x2 - field_col - 1);
-    return ui::editField(field_col, row, length, field_width, text, 0, ui::colour(5), ui::colour(7),
-                         ui::colour(6));
+    return ui::editField(field_col, row, length, field_width, text, 0, ui::colour(kSlotMainText),
+                         ui::colour(kSlotMainStress), ui::colour(kSlotFieldScrollMark));
 }
 
 struct DialogGeometry {
@@ -87,8 +87,8 @@ bool boxChecked(const CloseChoices& c, int i) {
 void drawBoxes(const DialogGeometry& g, const CloseChoices& c) {
     for (int i = 0; i < 5; ++i) {
         const int row = g.first_row + i;
-        ui::putString(g.box_col, row, "[ ]", ui::colour(37));
-        if (boxChecked(c, i)) ui::putChar(g.box_col + 1, row, kCheckMark, ui::colour(38));
+        ui::putString(g.box_col, row, "[ ]", ui::colour(kSlotDialogText));
+        if (boxChecked(c, i)) ui::putChar(g.box_col + 1, row, kCheckMark, ui::colour(kSlotDialogStress));
     }
 }
 
@@ -148,7 +148,8 @@ void setCloseBox(CloseChoices& c, CloseBox box, bool on) {
 
 bool editDescription(const std::string& file_name, CloseChoices& c) {
     std::string text = c.description;
-    const int exit = editInBox(frame::formatText(ui::lang(kLangDescriptionTitle), {file_name}), "", kDescriptionLength, text);
+    const int exit = editInBox(frame::formatText(ui::lang(kLangDescriptionTitle), {file_name}), "",
+                               kDescriptionLength, text);
     if (exit == ui::EDIT_ESCAPE || text.empty()) {
         setCloseBox(c, CloseBox::Description, false);
         return false;
@@ -196,12 +197,12 @@ bool runCloseDialog() {
     g.first_row = g.y1 + 4;
 
     ui::ScreenGuard guard;
-    ui::drawWindow(g.x1, g.y1, g.x2, g.y2, ui::colour(35), ui::colour(36));
-    ui::putString(g.x1 + 3, g.y1 + 2, first_line, ui::colour(37));
+    ui::drawWindow(g.x1, g.y1, g.x2, g.y2, ui::colour(kSlotDialogBody), ui::colour(kSlotDialogTitle));
+    ui::putString(g.x1 + 3, g.y1 + 2, first_line, ui::colour(kSlotDialogText));
     ui::MenuState& ms = ui::menuState();
     const uint8_t old_hot = ms.menu_hotkey_colour, old_text = ms.menu_text_colour;
-    ms.menu_hotkey_colour = ui::colour(38);
-    ms.menu_text_colour = ui::colour(37);
+    ms.menu_hotkey_colour = ui::colour(kSlotDialogStress);
+    ms.menu_text_colour = ui::colour(kSlotDialogText);
     char hotkeys[5] = {};
     for (int i = 0; i < 5; ++i) {
         int column = 0;

@@ -15,17 +15,6 @@ namespace quillon::packets {
 
 enum class CloseBox { SaveBookmarks = 1, Description = 2, Rename = 3, Delete = 4, Move = 5 };
 
-// Language strings of the dialog.
-constexpr int kLangCloseFirstLine = 48;  // followed by the packet file name
-constexpr int kLangCloseBookmarks = 49;
-constexpr int kLangCloseDescription = 50;
-constexpr int kLangCloseRename = 51;
-constexpr int kLangCloseDelete = 52;
-constexpr int kLangCloseMove = 240;
-constexpr int kLangDescriptionTitle = 53;  // filled with the packet file name
-constexpr int kLangRenameTitle = 54;
-constexpr int kLangRenameLine = 55;        // followed by the packet file name
-
 constexpr int kDescriptionLength = 70;
 constexpr int kNewNameLength = 12;
 

@@ -22,7 +22,7 @@ bool renameAndBack(const std::string& path, const std::string& probe_name) {
 
 void showInUseBox(int first_text) {
     ui::MessageBox box;
-    box.lines = {ui::lang(first_text), ui::lang(32)};
+    box.lines = {ui::lang(first_text), ui::lang(kLangInUseSecondLine)};
     box.stress_line = 1;
     ui::ScreenGuard guard;
     ui::drawMessageBox(box, false);
@@ -84,10 +84,10 @@ bool claimWorkPaths(WorkPathsClaim& claim) {
         case WorkPathsState::Free:
             return true;
         case WorkPathsState::WorkPathInUse:
-            showInUseBox(33);
+            showInUseBox(kLangInUseWorkPath);
             return false;
         case WorkPathsState::ReplyWorkPathInUse:
-            showInUseBox(34);
+            showInUseBox(kLangInUseReplyWorkPath);
             return false;
     }
     return false;

@@ -31,7 +31,8 @@ int oldReplyPacketDialog(const std::string& reply_packet_path, bool with_not_now
     const int choices = with_not_now ? 3 : 2;
     int widest = std::max(static_cast<int>(line.size()), static_cast<int>(question.size()));
     widest = std::max(widest, static_cast<int>(ui::lang(kLangOldReplyTitle).size()) + 2);
-    for (int i = 0; i < choices; ++i) widest = std::max(widest, ui::labelWidth(ui::lang(kLangOldReplyLoad + i)));
+    for (int i = 0; i < choices; ++i)
+        widest = std::max(widest, ui::labelWidth(ui::lang(kLangOldReplyLoad + i)));
 
     const int width = ui::screen().screen_width();
     const int height = ui::screen().screen_height();
@@ -43,13 +44,14 @@ int oldReplyPacketDialog(const std::string& reply_packet_path, bool with_not_now
     const int y2 = y1 + rows;
 
     ui::ScreenGuard guard;
-    ui::drawWindow(x1, y1, x2, y2, ui::colour(35), ui::colour(36), ui::lang(kLangOldReplyTitle));
-    ui::putString(x1 + 3, y1 + 2, line, ui::colour(37));
-    ui::putString(x1 + 3, y1 + 3, question, ui::colour(38));
+    ui::drawWindow(x1, y1, x2, y2, ui::colour(kSlotDialogBody), ui::colour(kSlotDialogTitle),
+                   ui::lang(kLangOldReplyTitle));
+    ui::putString(x1 + 3, y1 + 2, line, ui::colour(kSlotDialogText));
+    ui::putString(x1 + 3, y1 + 3, question, ui::colour(kSlotDialogStress));
 
     ui::Menu menu;
     ui::useDialogColours(menu);
-    menu.bar_attr = ui::colour(kSlotMenuBar);
+    menu.bar_attr = ui::colour(kSlotChoiceBar);
     menu.escape_entry = with_not_now ? kOldReplyNotNow : 0;
     for (int i = 0; i < choices; ++i) {
         ui::MenuEntry e;

@@ -13,14 +13,6 @@ constexpr int kOldReplyLoad = 1;
 constexpr int kOldReplyDelete = 2;
 constexpr int kOldReplyNotNow = 3;
 
-// Language strings of the dialog.
-constexpr int kLangOldReplyTitle = 56;
-constexpr int kLangOldReplyNamed = 57;  // file name, day, month, year, hour, minute
-constexpr int kLangOldReplyQuestion = 58;
-constexpr int kLangOldReplyLoad = 59;
-constexpr int kLangOldReplyDelete = 60;
-constexpr int kLangOldReplyNotNow = 61;
-
 // The line of language string 57 for a reply packet of this name and
 // modification time (seconds since 1970, local time).
 std::string oldReplyPacketLine(const std::string& file_name, int64_t seconds);

@@ -43,9 +43,10 @@ std::string deletableReplyPacket(const PacketEntry& entry, const std::string& re
 std::optional<PacketDeletion> packetDeleteDialog(const PacketEntry& entry, const PacketDirs& dirs) {
     const std::string reply = deletableReplyPacket(entry, dirs.reply_packet_dir);
     CheckBoxDialog dialog;
-    dialog.title = ui::lang(29);
-    dialog.items.push_back({ui::lang(30), deletionFileName(entry), true, true});
-    dialog.items.push_back({ui::lang(31), reply.empty() ? "(none)" : reply, !reply.empty(), false});
+    dialog.title = ui::lang(kLangDeleteTitle);
+    dialog.items.push_back({ui::lang(kLangDeletePacket), deletionFileName(entry), true, true});
+    dialog.items.push_back({ui::lang(kLangDeleteReplyPacket), reply.empty() ? "(none)" : reply,
+                           !reply.empty(), false});
     if (!runCheckBoxDialog(dialog)) return std::nullopt;
     return PacketDeletion{dialog.items[0].checked, dialog.items[1].checked};
 }

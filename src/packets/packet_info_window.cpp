@@ -49,13 +49,13 @@ void drawBoardRows() {
     const msgbase::MailPacket* p = msgbase::openedPacket();
     const int h = ui::screen().screen_height();
     const int w = ui::screen().screen_width();
-    ui::fillRect(1, h - 1, w, h, ui::colour(kSlotStatusLabel));
-    ui::putString(2, h - 1, "BBS   :", ui::colour(kSlotStatusLabel));
-    ui::putString(2, h, "Sysop :", ui::colour(kSlotStatusLabel));
+    ui::fillRect(1, h - 1, w, h, ui::colour(kSlotBoardRows));
+    ui::putString(2, h - 1, "BBS   :", ui::colour(kSlotBoardRows));
+    ui::putString(2, h, "Sysop :", ui::colour(kSlotBoardRows));
     if (!p) return;
     const size_t room = static_cast<size_t>(std::max(0, w - 10));
-    ui::putString(10, h - 1, p->info.bbs_name.substr(0, room), ui::colour(kSlotStatusValue));
-    ui::putString(10, h, p->info.sysop_name.substr(0, room), ui::colour(kSlotStatusValue));
+    ui::putString(10, h - 1, p->info.bbs_name.substr(0, room), ui::colour(kSlotBoardRows));
+    ui::putString(10, h, p->info.sysop_name.substr(0, room), ui::colour(kSlotBoardRows));
 }
 
 void drawPacketInformation() {
@@ -65,11 +65,11 @@ void drawPacketInformation() {
     ui::drawWindow(kX1, kY1, kX2, full ? kY2 : kY1 + 4, ui::colour(kSlotInfoBody), ui::colour(kSlotInfoTitle),
                    ui::lang(kLangInfoTitle));
     if (full) {
-        for (int row = 5; row <= 11; ++row) putLabel(row, kLangInfoFirstLabel + row - 5);
+        for (int row = 5; row <= 11; ++row) putLabel(row, kLangInfoFamily + row - 5);
     } else {
-        putLabel(5, kLangInfoFirstLabel);
-        putLabel(replyRow(), kLangInfoFirstLabel + 5);
-        putLabel(userRow(), kLangInfoFirstLabel + 6);
+        putLabel(5, kLangInfoFamily);
+        putLabel(replyRow(), kLangInfoReplies);
+        putLabel(userRow(), kLangInfoUserName);
     }
     putValue(5, familyDisplayName(msgbase::theOpenPacket().family()));
     if (full) {

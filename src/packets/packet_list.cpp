@@ -99,10 +99,11 @@ void PacketListScreen::clampView() {
 void PacketListScreen::drawDescription() {
     const int width = ui::screen().screen_width();
     const int row = ui::screen().screen_height();
-    ui::fillRect(1, row, width, row, ui::colour(17));
+    ui::fillRect(1, row, width, row, ui::colour(kSlotListHeader));
     if (count() == 0) return;
     const PacketEntry& e = entries_[static_cast<size_t>(current())];
-    if (e.hasRecord()) ui::putString(2, row, cut(fieldText(e.data.description), 70), ui::colour(17));
+    if (e.hasRecord())
+        ui::putString(2, row, cut(fieldText(e.data.description), 70), ui::colour(kSlotListHeader));
 }
 
 void PacketListScreen::draw() {
@@ -113,16 +114,17 @@ void PacketListScreen::draw() {
         if (first_ + i < count())
             drawPacketListRow(row, entries_[static_cast<size_t>(first_ + i)], reply_dir);
         else
-            ui::fillRect(kBarLeft, row, kBarRight, row, ui::colour(15));
+            ui::fillRect(kBarLeft, row, kBarRight, row, ui::colour(kSlotListWindow));
     }
-    if (count() > 0) ui::setAttrRect(kBarLeft, kFirstRow + bar_, kBarRight, kFirstRow + bar_, ui::colour(28));
+    if (count() > 0)
+        ui::setAttrRect(kBarLeft, kFirstRow + bar_, kBarRight, kFirstRow + bar_, ui::colour(kSlotListBar));
     drawDescription();
 }
 
 bool PacketListScreen::emptyListNotice() {
     if (count() > 0) return false;
     ui::MessageBox box;
-    box.lines = {ui::lang(38)};
+    box.lines = {ui::lang(kLangNoPacketsFound)};
     ui::noticeBox(box, 2);
     return true;
 }
@@ -277,42 +279,43 @@ std::string packetTimeText(int64_t seconds) {
 
 void drawPacketListFrame() {
     const int bottom = ui::screen().screen_height() - 2;
-    ui::drawWindow(3, 3, 78, bottom, ui::colour(15), ui::colour(16), ui::lang(9));
-    ui::putString(5, 4, ui::lang(10), ui::colour(17));
-    ui::putString(3, 5, "\xC3" + horizontalRule(74) + "\xB4", ui::colour(15));
+    ui::drawWindow(3, 3, 78, bottom, ui::colour(kSlotListWindow), ui::colour(kSlotListTitle),
+                   ui::lang(kLangPacketListTitle));
+    ui::putString(5, 4, ui::lang(kLangPacketListHeader), ui::colour(kSlotListHeader));
+    ui::putString(3, 5, "\xC3" + horizontalRule(74) + "\xB4", ui::colour(kSlotListWindow));
 }
 
 void drawPacketListRow(int row, const PacketEntry& e, const std::string& reply_packet_dir) {
     const bool kept = e.kept_unpacked || (e.hasRecord() && e.data.kept_unpacked != 0);
-    const uint8_t row_attr = ui::colour(kept ? 19 : 18);
+    const uint8_t row_attr = ui::colour(kept ? kSlotListRowUnpacked : kSlotListRow);
     ui::fillRect(kBarLeft, row, kBarRight, row, row_attr);
     ui::putString(5, row, cut(e.name, 8), row_attr);
     ui::putString(14, row, cut(e.extension, 5), row_attr);
-    ui::putString(20, row, packetTimeText(e.time), ui::colour(20));
+    ui::putString(20, row, packetTimeText(e.time), ui::colour(kSlotListTime));
     if (e.isDirectory()) {
-        ui::putString(41, row, "<DIR>", ui::colour(21));
+        ui::putString(41, row, "<DIR>", ui::colour(kSlotListSize));
     } else {
         char size[16];
         std::snprintf(size, sizeof size, "%10lu", static_cast<unsigned long>(e.size));
-        ui::putString(36, row, size, ui::colour(21));
+        ui::putString(36, row, size, ui::colour(kSlotListSize));
     }
-    ui::putChar(47, row, 0xB3, ui::colour(15));
+    ui::putChar(47, row, 0xB3, ui::colour(kSlotListWindow));
     if (!e.hasRecord()) {
         ui::putString(49, row,
                       "\xC4\xC4\xC4\xC4\xC4 \xC4\xC4\xC4\xC4\xC4 \xC4\xC4\xC4\xC4  \xC4\xC4\xC4\xC4\xC4 \xC4\xC4\xC4\xC4",
-                      ui::colour(22));
+                      ui::colour(kSlotListNeverOpened));
         return;
     }
     char buf[16];
     std::snprintf(buf, sizeof buf, "%5i", static_cast<int>(e.data.message_count));
-    ui::putString(49, row, buf, ui::colour(23));
+    ui::putString(49, row, buf, ui::colour(kSlotListMessages));
     std::snprintf(buf, sizeof buf, "%5i", static_cast<int>(e.data.personal_count));
-    ui::putString(55, row, buf, ui::colour(24));
+    ui::putString(55, row, buf, ui::colour(kSlotListPersonal));
     std::snprintf(buf, sizeof buf, "%3i%%", static_cast<int>(e.data.read_percent));
-    ui::putString(61, row, buf, ui::colour(25));
-    ui::putString(67, row, familyText(e.data.family), ui::colour(26));
+    ui::putString(61, row, buf, ui::colour(kSlotListRead));
+    ui::putString(67, row, familyText(e.data.family), ui::colour(kSlotListType));
     const bool reply = !existingReplyPacket(reply_packet_dir, e.data).empty();
-    ui::putString(73, row, reply ? "Yes" : "No ", ui::colour(27));
+    ui::putString(73, row, reply ? "Yes" : "No ", ui::colour(kSlotListReply));
 }
 
 void runPacketList(const std::string& command_line_packet) {

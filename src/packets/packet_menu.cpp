@@ -31,9 +31,9 @@ namespace {
 
 ui::Menu buildMenu(int first_string, int items) {
     ui::Menu menu;
-    menu.text_attr = ui::colour(31);
-    menu.hotkey_attr = ui::colour(32);
-    menu.bar_attr = ui::colour(kSlotMenuBar);
+    menu.text_attr = ui::colour(kSlotInfoLabel);
+    menu.hotkey_attr = ui::colour(kSlotInfoValue);
+    menu.bar_attr = ui::colour(kSlotChoiceBar);
     menu.escape_entry = items;
     for (int i = 0; i < items; ++i) {
         ui::MenuEntry e;
@@ -48,7 +48,8 @@ ui::Menu buildMenu(int first_string, int items) {
 }
 
 void drawMenuWindow(int title, int items) {
-    ui::drawWindow(40, 4, 72, 5 + items, ui::colour(29), ui::colour(30), ui::lang(title));
+    ui::drawWindow(40, 4, 72, 5 + items, ui::colour(kSlotInfoBody), ui::colour(kSlotInfoTitle),
+                   ui::lang(title));
 }
 
 // The desktop and the banner, as behind the main menu: the reply-only
@@ -88,7 +89,7 @@ void resetPacketMenuHooks() { packetMenuHooks() = PacketMenuHooks{}; }
 void runPacketMenu() {
     constexpr int kItems = 7;
     drawPacketInformation();
-    ui::Menu menu = buildMenu(kLangPacketMenuFirst, kItems);
+    ui::Menu menu = buildMenu(kLangPacketMenuRead, kItems);
     ui::RedrawLayer layer(menuRedraw(menu, kLangPacketMenuTitle, kItems), false);
     for (;;) {
         selectPacketPreferences();
@@ -116,7 +117,7 @@ void runReplyOnlyMenu() {
     constexpr int kItems = 5;
     drawPacketBackdrop();
     drawPacketInformation();
-    ui::Menu menu = buildMenu(kLangReplyOnlyMenuFirst, kItems);
+    ui::Menu menu = buildMenu(kLangReplyOnlyOutbound, kItems);
     ui::RedrawLayer layer(menuRedraw(menu, kLangReplyOnlyMenuTitle, kItems), false);
     for (;;) {
         selectPacketPreferences();

@@ -5,20 +5,14 @@
 // plugs into packetMenuHooks(); an item whose slot is empty shows "Not
 // available yet".
 //
-// Colours: slot 29 window, 30 title, 31 item text, 32 hot keys, 45 bar.
+// Colours: kSlotInfoBody window, kSlotInfoTitle title, kSlotInfoLabel item
+// text, kSlotInfoValue hot keys, kSlotChoiceBar bar.
 
 #include <functional>
 
 #include "ui/hooks.h"
 
 namespace quillon::packets {
-
-constexpr int kLangPacketMenuTitle = 11;
-constexpr int kLangPacketMenuFirst = 12;  // items 12..18
-constexpr int kLangReplyOnlyMenuTitle = 204;
-constexpr int kLangReplyOnlyMenuFirst = 205;  // items 205..209
-
-constexpr int kSlotMenuBar = 45;
 
 struct PacketMenuHooks {
     std::function<void()> reading_area_list;           // item 1

@@ -73,7 +73,7 @@ bool buildReplyPacket(const ReplyPacketJob& job, const ArchiverSettings& setting
     std::string word = argumentWord(target);
     if (!word.empty())
         runArchiver(settings.packCommand(job.archiver), " " + word + " *.*", work,
-                    kPackingBoxText, settings.display_output, runner, ui);
+                    kLangPacking, settings.display_output, runner, ui);
 
     if (plainFileExists(dir, packet_name)) {
         if (!old_path.empty()) fs::remove(bak_path, ec);

@@ -18,11 +18,11 @@ char upper(int c) { return static_cast<char>(std::toupper(c & 0xFF)); }
 }  // namespace
 
 bool askReopenInterrupted() {
-    const std::string& letters = ui::lang(37);
+    const std::string& letters = ui::lang(kLangRestartYesNo);
     const char yes = letters.size() >= 1 ? upper(letters[0]) : 'Y';
     const char no = letters.size() >= 2 ? upper(letters[1]) : 'N';
     ui::MessageBox box;
-    box.lines = {ui::lang(35), ui::lang(36)};
+    box.lines = {ui::lang(kLangRestartFirstLine), ui::lang(kLangRestartSecondLine)};
     box.stress_line = 1;
     ui::ScreenGuard guard;
     ui::drawMessageBox(box, false);

@@ -34,10 +34,10 @@ bool removeIn(const std::string& dir, const std::string& name) {
 }
 
 void drawEntry(int row, const SelectEntry& e) {
-    ui::fillRect(kLeft + 1, row, kRight - 1, row, ui::colour(12));
-    if (e.marker) ui::putChar(37, row, '*', ui::colour(13));
-    ui::putString(38, row, e.name, ui::colour(12));
-    ui::putString(47, row, e.system_name, ui::colour(12));
+    ui::fillRect(kLeft + 1, row, kRight - 1, row, ui::colour(kSlotSelectEntry));
+    if (e.marker) ui::putChar(37, row, '*', ui::colour(kSlotSelectDate));
+    ui::putString(38, row, e.name, ui::colour(kSlotSelectEntry));
+    ui::putString(47, row, e.system_name, ui::colour(kSlotSelectEntry));
 }
 
 }  // namespace
@@ -118,7 +118,8 @@ std::optional<std::string> selectMailPacket(int mode) {
         return std::nullopt;
     }
     ui::ScreenGuard guard;
-    ui::drawWindow(kLeft, kTop, kRight, kBottom, ui::colour(10), ui::colour(11), "Select mail packet");
+    ui::drawWindow(kLeft, kTop, kRight, kBottom, ui::colour(kSlotSelectWindow), ui::colour(kSlotSelectTitle),
+                   "Select mail packet");
     ui::hideCursor();
     int first = 0, bar = 0;
     for (;;) {
@@ -128,9 +129,9 @@ std::optional<std::string> selectMailPacket(int mode) {
             if (first + i < count)
                 drawEntry(row, list[static_cast<size_t>(first + i)]);
             else
-                ui::fillRect(kLeft + 1, row, kRight - 1, row, ui::colour(10));
+                ui::fillRect(kLeft + 1, row, kRight - 1, row, ui::colour(kSlotSelectWindow));
         }
-        ui::setAttrRect(kLeft + 1, kFirstRow + bar, kRight - 1, kFirstRow + bar, ui::colour(14));
+        ui::setAttrRect(kLeft + 1, kFirstRow + bar, kRight - 1, kFirstRow + bar, ui::colour(kSlotSelectBar));
         const ui::KeyPress k = ui::readKeyPress();
         const int current = first + bar;
         if (!k.extended()) {

@@ -47,7 +47,7 @@ bool unpackPacket(const std::string& packet_path, ArchiverType type,
     std::string word = argumentWord(absolutePath(packet_path));
     if (!word.empty())
         runArchiver(settings.unpackCommand(type), " " + word, settings.work_dir,
-                    kUnpackingBoxText, settings.display_output, runner, ui);
+                    kLangUnpacking, settings.display_output, runner, ui);
     sweepWorkDirectory(settings.work_dir, dirs_before);
     return true;
 }
@@ -75,7 +75,7 @@ bool unpackReplyPacket(const std::string& reply_packet_path, const std::string& 
     std::string word = argumentWord(absolutePath(reply_packet_path));
     if (!word.empty())
         runArchiver(settings.unpackCommand(type), " " + word, settings.reply_work_dir,
-                    kUnpackingBoxText, settings.display_output, runner, ui);
+                    kLangUnpacking, settings.display_output, runner, ui);
     sweepWorkDirectory(settings.reply_work_dir, dirs_before);
 
     // The reply packet counts as loaded only when something came out of it:

@@ -15,6 +15,7 @@
 #include "support/demo_home.h"
 #include "support/test_paths.h"
 #include "support/tmux_session.h"
+#include "ui/language_strings.h"
 
 namespace quillon {
 namespace {
@@ -64,15 +65,16 @@ TEST(ArchiverOutput, TheBoxTextComesBeforeTheArchiversOutput) {
     t.keys("x");
     ASSERT_TRUE(t.waitFor("the archiver speaks", kPatience)) << t.last();
     const std::string pane = t.last();
-    const size_t box_text = pane.find(strings[19]);
+    const size_t box_text = pane.find(strings[kLangUnpacking]);
     ASSERT_NE(box_text, std::string::npos) << pane;
     EXPECT_LT(box_text, pane.find("the archiver speaks")) << pane;
     // Its own line: nothing else on it.
     const size_t line_start = pane.rfind('\n', box_text) + 1;
-    EXPECT_EQ(pane.substr(line_start, pane.find('\n', box_text) - line_start), strings[19]) << pane;
+    EXPECT_EQ(pane.substr(line_start, pane.find('\n', box_text) - line_start),
+              strings[kLangUnpacking]) << pane;
 
     testing::writeFile(home / "go", "go");
-    ASSERT_TRUE(t.waitFor(strings[11], kPatience)) << t.last();  // the packet menu
+    ASSERT_TRUE(t.waitFor(strings[kLangPacketMenuTitle], kPatience)) << t.last();  // the packet menu
     EXPECT_TRUE(t.waitFor("The Demo Board", kPatience)) << t.last();
 }
 

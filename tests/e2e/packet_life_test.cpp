@@ -19,6 +19,7 @@
 #include "support/demo_home.h"
 #include "support/test_paths.h"
 #include "support/tmux_session.h"
+#include "ui/language_strings.h"
 
 namespace quillon {
 namespace {
@@ -63,12 +64,12 @@ protected:
     void toMainMenu(TmuxSession& t) {
         ASSERT_TRUE(waitFor(t, "Public beta version info")) << t.last();
         t.keys("x");
-        ASSERT_TRUE(waitFor(t, strings[0])) << t.last();
+        ASSERT_TRUE(waitFor(t, strings[kLangMainMenuTitle])) << t.last();
     }
 
     // From the packet list: the bar onto the row of name, Enter, the menu.
     void openFromList(TmuxSession& t, const std::string& name) {
-        ASSERT_TRUE(waitFor(t, strings[9])) << t.last();
+        ASSERT_TRUE(waitFor(t, strings[kLangPacketListTitle])) << t.last();
         ASSERT_TRUE(waitFor(t, name)) << t.last();
         const std::string pane = t.last();
         // Entries start on row 6 with the bar on the first.
@@ -78,19 +79,19 @@ protected:
         ASSERT_GE(wanted, 6) << pane;
         for (int row = 6; row < wanted; ++row) t.keys("Down");
         t.keys("Enter");
-        ASSERT_TRUE(waitFor(t, strings[11])) << t.last();
+        ASSERT_TRUE(waitFor(t, strings[kLangPacketMenuTitle])) << t.last();
     }
 
     // Packet menu item 1: the first visit of an opened demo packet's area
     // list shows the personal-mail scan result (area 1 holds a message to
     // the user); Escape leaves it for the list.
     void toAreaList(TmuxSession& t) {
-        t.keys(hotkeyOf(strings[12]));
-        ASSERT_TRUE(waitFor(t, strings[21])) << t.last();
-        ASSERT_TRUE(waitFor(t, strings[89])) << t.last();
+        t.keys(hotkeyOf(strings[kLangPacketMenuRead]));
+        ASSERT_TRUE(waitFor(t, strings[kLangAreaListTitle])) << t.last();
+        ASSERT_TRUE(waitFor(t, strings[kLangPersonalResult])) << t.last();
         t.keys("Escape");
-        ASSERT_TRUE(t.waitGone(strings[89], kPatience)) << t.last();
-        ASSERT_TRUE(waitFor(t, strings[21])) << t.last();
+        ASSERT_TRUE(t.waitGone(strings[kLangPersonalResult], kPatience)) << t.last();
+        ASSERT_TRUE(waitFor(t, strings[kLangAreaListTitle])) << t.last();
     }
 
     // Area 1 (under the bar): its first message opened and left again.
@@ -103,7 +104,7 @@ protected:
         t.keys("Escape");
         ASSERT_TRUE(t.waitGone("Hello everybody,", kPatience)) << t.last();
         t.keys("Escape");
-        ASSERT_TRUE(waitFor(t, strings[21])) << t.last();
+        ASSERT_TRUE(waitFor(t, strings[kLangAreaListTitle])) << t.last();
     }
 
     TempDir home;
@@ -131,13 +132,14 @@ TEST_F(PacketLife, ReadCloseWithBookmarksReopenAndTheListShowsStatistics) {
 
     // Close: bookmarks and renaming are on by default.
     t.keys("Escape");
-    ASSERT_TRUE(waitFor(t, strings[11])) << t.last();
-    t.keys(hotkeyOf(strings[18]));
-    ASSERT_TRUE(waitFor(t, strings[48] + "DEMOBBS.SU1")) << t.last();
+    ASSERT_TRUE(waitFor(t, strings[kLangPacketMenuTitle])) << t.last();
+    t.keys(hotkeyOf(strings[kLangPacketMenuClose]));
+    ASSERT_TRUE(waitFor(t, strings[kLangCloseFirstLine] + "DEMOBBS.SU1")) << t.last();
     const std::string dialog = t.last();
-    EXPECT_NE(dialog.find("[√] " + testing::withoutHotkeyMark(strings[49])), std::string::npos) << dialog;
+    EXPECT_NE(dialog.find("[√] " + testing::withoutHotkeyMark(strings[kLangCloseBookmarks])),
+              std::string::npos) << dialog;
     t.keys("Enter");
-    ASSERT_TRUE(waitFor(t, strings[0])) << t.last();
+    ASSERT_TRUE(waitFor(t, strings[kLangMainMenuTitle])) << t.last();
     EXPECT_TRUE(fs::exists(home / "DOWNLOAD" / "DEMOBBS.001"));
     EXPECT_FALSE(fs::exists(home / "WORK" / "~RESTART.QLN"));
 
@@ -150,13 +152,13 @@ TEST_F(PacketLife, ReadCloseWithBookmarksReopenAndTheListShowsStatistics) {
 
     // Close again and quit.
     t.keys("Escape");
-    ASSERT_TRUE(waitFor(t, strings[11])) << t.last();
-    t.keys(hotkeyOf(strings[18]));
-    ASSERT_TRUE(waitFor(t, strings[48])) << t.last();
+    ASSERT_TRUE(waitFor(t, strings[kLangPacketMenuTitle])) << t.last();
+    t.keys(hotkeyOf(strings[kLangPacketMenuClose]));
+    ASSERT_TRUE(waitFor(t, strings[kLangCloseFirstLine])) << t.last();
     t.keys("Enter");
-    ASSERT_TRUE(waitFor(t, strings[0])) << t.last();
+    ASSERT_TRUE(waitFor(t, strings[kLangMainMenuTitle])) << t.last();
     t.keys("Escape");
-    ASSERT_TRUE(waitFor(t, strings[5])) << t.last();
+    ASSERT_TRUE(waitFor(t, strings[kLangQuitTitle])) << t.last();
     t.keys("Enter");
     ASSERT_TRUE(waitFor(t, "finished")) << t.last();
 }
@@ -177,22 +179,22 @@ TEST_F(PacketLife, KilledWhileOpenTheNextStartResumesWithTheReadMarks) {
     // The second start: the restart prompt, then the same packet open.
     ASSERT_NO_FATAL_FAILURE(toMainMenu(t));
     t.keys("Enter");
-    ASSERT_TRUE(waitFor(t, strings[35])) << t.last();
+    ASSERT_TRUE(waitFor(t, strings[kLangRestartFirstLine])) << t.last();
     t.keys("Enter");
-    ASSERT_TRUE(waitFor(t, strings[11])) << t.last();
+    ASSERT_TRUE(waitFor(t, strings[kLangPacketMenuTitle])) << t.last();
     EXPECT_TRUE(waitFor(t, "The Demo Board")) << t.last();
     ASSERT_NO_FATAL_FAILURE(toAreaList(t));
     EXPECT_TRUE(waitForRegex(t, "1 Local chat +3 +1 +2")) << t.last();
 
     t.keys("Escape");
-    ASSERT_TRUE(waitFor(t, strings[11])) << t.last();
-    t.keys(hotkeyOf(strings[18]));
-    ASSERT_TRUE(waitFor(t, strings[48])) << t.last();
+    ASSERT_TRUE(waitFor(t, strings[kLangPacketMenuTitle])) << t.last();
+    t.keys(hotkeyOf(strings[kLangPacketMenuClose]));
+    ASSERT_TRUE(waitFor(t, strings[kLangCloseFirstLine])) << t.last();
     t.keys("Enter");
-    ASSERT_TRUE(waitFor(t, strings[0])) << t.last();
+    ASSERT_TRUE(waitFor(t, strings[kLangMainMenuTitle])) << t.last();
     EXPECT_FALSE(fs::exists(home / "WORK" / "~RESTART.QLN"));
     t.keys("Escape");
-    ASSERT_TRUE(waitFor(t, strings[5])) << t.last();
+    ASSERT_TRUE(waitFor(t, strings[kLangQuitTitle])) << t.last();
     t.keys("Enter");
     ASSERT_TRUE(waitFor(t, "finished")) << t.last();
 }
@@ -204,11 +206,11 @@ TEST_F(PacketLife, APacketNamedOnTheCommandLineOpensAtOnce) {
     ASSERT_TRUE(waitFor(t, "Public beta version info")) << t.last();
     t.keys("x");
     // No main menu: the arj'd packet is open.
-    ASSERT_TRUE(waitFor(t, strings[11])) << t.last();
+    ASSERT_TRUE(waitFor(t, strings[kLangPacketMenuTitle])) << t.last();
     EXPECT_TRUE(waitFor(t, "Retro Computing BBS")) << t.last();
     EXPECT_TRUE(waitForRegex(t, "Messages  *: *13")) << t.last();
-    t.keys(hotkeyOf(strings[18]));
-    ASSERT_TRUE(waitFor(t, strings[48] + "RETROBBS.MO1")) << t.last();
+    t.keys(hotkeyOf(strings[kLangPacketMenuClose]));
+    ASSERT_TRUE(waitFor(t, strings[kLangCloseFirstLine] + "RETROBBS.MO1")) << t.last();
     t.keys("Enter");
     // Closing the packet ends the program, without the quit question.
     ASSERT_TRUE(waitFor(t, "finished")) << t.last();

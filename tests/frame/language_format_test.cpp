@@ -55,9 +55,9 @@ TEST(FormatText, MismatchedMarksAreHarmless) {
 
 TEST(FormatText, LanguageStringByNumber) {
     std::vector<std::string> strings(275, "x");
-    strings[25] = "Messages: %i";
+    strings[kLangConversionProgress] = "Messages: %i";
     ui::setLanguageStrings(strings);
-    EXPECT_EQ(formatLanguageString(25, {12}), "Messages: 12");
+    EXPECT_EQ(formatLanguageString(kLangConversionProgress, {12}), "Messages: 12");
     EXPECT_EQ(formatLanguageString(999, {12}), "");
 }
 

@@ -22,8 +22,8 @@ protected:
         ScreenTest::SetUp();
         ui::screen().idle_enabled = false;  // no clock in the dumps
         std::vector<std::string> strings(ui::kLanguageStringCount, "");
-        strings[kUnpackingBoxText] = "Unpacking mail packet, please wait...";
-        strings[kPackingBoxText] = "Packing, please wait...";
+        strings[kLangUnpacking] = "Unpacking mail packet, please wait...";
+        strings[kLangPacking] = "Packing, please wait...";
         ui::setLanguageStrings(strings);
         ui::putString(1, 1, "the screen underneath", 7);
         ui::putString(1, 25, "bottom row", 7);
@@ -35,7 +35,7 @@ protected:
 };
 
 TEST_F(ArchiverScreenTest, QuietArchiverBoxSitsOnRow11AndGoesAway) {
-    ui_.archiverStarting(kUnpackingBoxText, false);
+    ui_.archiverStarting(kLangUnpacking, false);
     EXPECT_EQ(screenRows(9, 13), R"(
                   ┌─────────────────────────────────────────┐
                   │  Unpacking mail packet, please wait...  │
@@ -53,7 +53,7 @@ TEST_F(ArchiverScreenTest, QuietArchiverBoxSitsOnRow11AndGoesAway) {
 }
 
 TEST_F(ArchiverScreenTest, VisibleOutputClearsTheScreenAndLeavesRoomBelowTheBox) {
-    ui_.archiverStarting(kPackingBoxText, true);
+    ui_.archiverStarting(kLangPacking, true);
     EXPECT_EQ(screenRows(1, 5), R"(
                          ┌───────────────────────────┐
                          │  Packing, please wait...  │
@@ -70,10 +70,10 @@ TEST_F(ArchiverScreenTest, VisibleOutputClearsTheScreenAndLeavesRoomBelowTheBox)
 }
 
 TEST_F(ArchiverScreenTest, VisibleOutputPutsTheBoxTextOnTheNormalScreen) {
-    ui_.archiverStarting(kUnpackingBoxText, false);
+    ui_.archiverStarting(kLangUnpacking, false);
     ui_.archiverFinished();
     EXPECT_EQ(con().stdoutText(), "");  // a quiet archiver: the box is on the screen
-    ui_.archiverStarting(kPackingBoxText, true);
+    ui_.archiverStarting(kLangPacking, true);
     ui_.archiverFinished();
     EXPECT_EQ(con().stdoutText(), "Packing, please wait...\n");
 }

@@ -63,7 +63,7 @@ TEST_F(StatusSaveTest, AddsTheStatusFileAndKeepsThePacketsTime) {
     EXPECT_EQ(readFile(root_ / "DOWNLOAD" / "MYBBS.QWK"), "PK original + marks");
     EXPECT_EQ(fs::last_write_time(root_ / "DOWNLOAD" / "MYBBS.QWK"), old_time_);
     ASSERT_EQ(ui_.boxes.size(), 1u);
-    EXPECT_EQ(ui_.boxes[0].text, kPackingBoxText);
+    EXPECT_EQ(ui_.boxes[0].text, kLangPacking);
 }
 
 TEST_F(StatusSaveTest, TheStatusFileIsFoundInAnyCase) {

@@ -99,7 +99,7 @@ protected:
 TEST_F(RunArchiverTest, SplitsAtTheFirstBlankAndRunsInTheDirectory) {
     std::filesystem::create_directories(dir_ / "WORK");
     EXPECT_TRUE(runArchiver("unzip -o -j", " /d/MAIL.ZIP", (dir_ / "WORK").string(),
-                            kUnpackingBoxText, false, runner_, ui_));
+                            kLangUnpacking, false, runner_, ui_));
     ASSERT_EQ(runner_.calls.size(), 1u);
     EXPECT_EQ(runner_.calls[0].program, "unzip");
     EXPECT_EQ(runner_.calls[0].argument, "-o -j /d/MAIL.ZIP");
@@ -108,13 +108,13 @@ TEST_F(RunArchiverTest, SplitsAtTheFirstBlankAndRunsInTheDirectory) {
               std::filesystem::canonical(dir_ / "WORK"));
     EXPECT_EQ(std::filesystem::current_path(), start_);
     ASSERT_EQ(ui_.boxes.size(), 1u);
-    EXPECT_EQ(ui_.boxes[0].text, kUnpackingBoxText);
+    EXPECT_EQ(ui_.boxes[0].text, kLangUnpacking);
     EXPECT_FALSE(ui_.boxes[0].display_output);
     EXPECT_EQ(ui_.finished, 1);
 }
 
 TEST_F(RunArchiverTest, CommandWithoutOptionsAndVisibleOutput) {
-    EXPECT_TRUE(runArchiver("unrar-free", " /d/X.RAR", dir_.path().string(), kPackingBoxText, true,
+    EXPECT_TRUE(runArchiver("unrar-free", " /d/X.RAR", dir_.path().string(), kLangPacking, true,
                             runner_, ui_));
     ASSERT_EQ(runner_.calls.size(), 1u);
     EXPECT_EQ(runner_.calls[0].program, "unrar-free");
@@ -122,25 +122,25 @@ TEST_F(RunArchiverTest, CommandWithoutOptionsAndVisibleOutput) {
     EXPECT_FALSE(runner_.calls[0].quiet);
     ASSERT_EQ(ui_.boxes.size(), 1u);
     EXPECT_TRUE(ui_.boxes[0].display_output);
-    EXPECT_EQ(ui_.boxes[0].text, kPackingBoxText);
+    EXPECT_EQ(ui_.boxes[0].text, kLangPacking);
 }
 
 TEST_F(RunArchiverTest, DosDirectorySpellingIsAccepted) {
     std::filesystem::create_directories(dir_ / "REPLY");
     std::string dos = "C:" + dir_.path().string() + "\\REPLY\\";
-    EXPECT_TRUE(runArchiver("zip", " X *.*", dos, kPackingBoxText, false, runner_, ui_));
+    EXPECT_TRUE(runArchiver("zip", " X *.*", dos, kLangPacking, false, runner_, ui_));
     ASSERT_EQ(runner_.calls.size(), 1u);
     EXPECT_EQ(std::filesystem::canonical(runner_.calls[0].cwd),
               std::filesystem::canonical(dir_ / "REPLY"));
 }
 
 TEST_F(RunArchiverTest, NothingRunsWithoutACommandOrADirectory) {
-    EXPECT_FALSE(runArchiver("", " /d/X.AUX", dir_.path().string(), kUnpackingBoxText, false,
+    EXPECT_FALSE(runArchiver("", " /d/X.AUX", dir_.path().string(), kLangUnpacking, false,
                              runner_, ui_));
-    EXPECT_FALSE(runArchiver("   ", " /d/X.AUX", dir_.path().string(), kUnpackingBoxText, false,
+    EXPECT_FALSE(runArchiver("   ", " /d/X.AUX", dir_.path().string(), kLangUnpacking, false,
                              runner_, ui_));
     // Started anywhere else, an archiver would unpack a stranger's files there.
-    EXPECT_FALSE(runArchiver("unzip", " /d/X.ZIP", (dir_ / "MISSING").string(), kUnpackingBoxText,
+    EXPECT_FALSE(runArchiver("unzip", " /d/X.ZIP", (dir_ / "MISSING").string(), kLangUnpacking,
                              false, runner_, ui_));
     EXPECT_TRUE(runner_.calls.empty());
     EXPECT_TRUE(ui_.boxes.empty());
@@ -149,9 +149,9 @@ TEST_F(RunArchiverTest, NothingRunsWithoutACommandOrADirectory) {
 
 TEST_F(RunArchiverTest, ExitStatusIsNotJudgedButAMissingProgramIsReported) {
     runner_.status = 3;
-    EXPECT_TRUE(runArchiver("zip", " X", dir_.path().string(), kPackingBoxText, false, runner_, ui_));
+    EXPECT_TRUE(runArchiver("zip", " X", dir_.path().string(), kLangPacking, false, runner_, ui_));
     runner_.status = -1;
-    EXPECT_FALSE(runArchiver("nozip", " X", dir_.path().string(), kPackingBoxText, false, runner_, ui_));
+    EXPECT_FALSE(runArchiver("nozip", " X", dir_.path().string(), kLangPacking, false, runner_, ui_));
     EXPECT_EQ(ui_.finished, 2);
 }
 

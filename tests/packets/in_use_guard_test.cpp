@@ -158,12 +158,12 @@ protected:
     }
     void useLanguage() {
         std::vector<std::string> s = quillon::testing::packetLifeLanguage();
-        s[32] = "Press any key";
-        s[33] = "The Work path is used by another copy!";
-        s[34] = "The Reply work path is used by another copy!";
-        s[35] = "A packet was left open.";
-        s[36] = "Open it again? (Y/n)";
-        s[37] = "yn";
+        s[kLangInUseSecondLine] = "Press any key";
+        s[kLangInUseWorkPath] = "The Work path is used by another copy!";
+        s[kLangInUseReplyWorkPath] = "The Reply work path is used by another copy!";
+        s[kLangRestartFirstLine] = "A packet was left open.";
+        s[kLangRestartSecondLine] = "Open it again? (Y/n)";
+        s[kLangRestartYesNo] = "yn";
         ui::setLanguageStrings(s);
     }
     // The first copy: claims the work directories of the configuration

@@ -95,7 +95,7 @@ TEST_F(ReplyPacketTest, PackArgumentsByFamily) {
         EXPECT_EQ(fs::canonical(runner_.calls[0].cwd), fs::canonical(root_ / "REPLY"));
     }
     EXPECT_EQ(ui_.boxes.size(), 4u);
-    EXPECT_EQ(ui_.boxes[0].text, kPackingBoxText);
+    EXPECT_EQ(ui_.boxes[0].text, kLangPacking);
     EXPECT_EQ(ui_.packet_not_found, 0);
 }
 

@@ -132,7 +132,7 @@ TEST_F(RestartPromptTest, NoRestartFileOrAnEmptyNameAsksNothing) {
 TEST_F(RestartPromptTest, AnswerLettersComeFromTheLanguageFile) {
     std::vector<std::string> strings;
     for (int k = 0; k < 275; ++k) strings.push_back(ui::lang(k));
-    strings[37] = "JN";
+    strings[kLangRestartYesNo] = "JN";
     ui::setLanguageStrings(strings);
     writeRestartFile("MYBBS.QWK");
     con().type("y").type("j");  // "y" is no answer now

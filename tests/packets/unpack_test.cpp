@@ -60,7 +60,7 @@ TEST_F(UnpackTest, CreatesAndEmptiesBothDirectoriesThenUnpacksInTheWorkPath) {
     EXPECT_EQ(names(work()), std::vector<std::string>{"CONTROL.DAT"});
     EXPECT_TRUE(ui_.unsent_questions.empty());
     ASSERT_EQ(ui_.boxes.size(), 1u);
-    EXPECT_EQ(ui_.boxes[0].text, kUnpackingBoxText);
+    EXPECT_EQ(ui_.boxes[0].text, kLangUnpacking);
 }
 
 TEST_F(UnpackTest, ARelativePacketPathIsMadeAbsoluteBeforeTheArchiverMoves) {
