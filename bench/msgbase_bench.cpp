@@ -6,7 +6,7 @@
 //   msgbase_bench [--sizes small,large] [--dir DIR] [--mode 0|1|2]
 //
 // The packets are generated under DIR (default: bench-packets beside the
-// program, i.e. inside the build tree) and reused while their spec holds.
+// program, i.e. inside the build tree) and reused while their shape holds.
 // Each phase runs in a fresh exec of this program (--phase ...); the parent
 // reads the child's peak resident size from wait4 and the time it reports
 // (the time of one pass; short phases are repeated for a quarter second).
@@ -211,9 +211,9 @@ int main(int argc, char** argv) {
         std::string size = sizes.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         start = comma == std::string::npos ? sizes.size() + 1 : comma + 1;
         if (size.empty()) continue;
-        bench::BenchPacketSpec spec = bench::benchPacketSpec(size);
+        bench::BenchPacketShape shape = bench::benchPacketShape(size);
         auto t0 = Clock::now();
-        bench::BenchPacket packet = bench::ensureBenchPacket(fs::path(dir) / size, spec);
+        bench::BenchPacket packet = bench::ensureBenchPacket(fs::path(dir) / size, shape);
         std::fprintf(stderr, "%s packet ready in %.1f s\n", size.c_str(), secondsSince(t0));
         double mb = static_cast<double>(packet.text_bytes) / (1 << 20);
         for (const char* ph : {"idle", "open-create", "open", "open-totals", "format", "format-lines"}) {

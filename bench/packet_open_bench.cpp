@@ -59,7 +59,7 @@ struct Run {
     double close_ms = 0, close_archiver_ms = 0;
 };
 
-// The zipped packet for spec, made once.
+// The zipped packet for shape, made once.
 fs::path zippedPacket(const fs::path& root, const std::string& size, const bench::BenchPacket& pkt) {
     const fs::path dir = root / (size + "-zipped");
     const fs::path zip = dir / "BENCH.SU1";
@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
     std::printf("%-6s %9s %9s | %9s %9s %9s %6s | %9s %9s %9s\n", "size", "messages", "zip MB", "open ms",
                 "unzip ms", "own ms", "own %", "close ms", "zip ms", "own ms");
     for (const std::string& size : sizes) {
-        const bench::BenchPacket pkt = bench::ensureBenchPacket(root / size, bench::benchPacketSpec(size));
+        const bench::BenchPacket pkt = bench::ensureBenchPacket(root / size, bench::benchPacketShape(size));
         const fs::path zip = zippedPacket(root, size, pkt);
         const fs::path home = root / (size + "-openhome");
         fs::remove_all(home);

@@ -64,8 +64,8 @@ struct Run {
 };
 
 void measure(const std::string& size, const std::filesystem::path& root, int runs, bool all_personal) {
-    bench::BenchPacketSpec spec = bench::benchPacketSpec(size);
-    bench::BenchPacket pkt = bench::ensureBenchPacket(root / size, spec);
+    bench::BenchPacketShape shape = bench::benchPacketShape(size);
+    bench::BenchPacket pkt = bench::ensureBenchPacket(root / size, shape);
 
     const std::filesystem::path work = root / (size + "-scan-work");
     std::filesystem::create_directories(work);

@@ -43,9 +43,9 @@ struct Figures {
 };
 
 Figures measure(const std::string& size, const std::filesystem::path& root) {
-    bench::BenchPacketSpec spec = bench::benchPacketSpec(size);
+    bench::BenchPacketShape shape = bench::benchPacketShape(size);
     std::filesystem::path dir = root / size;
-    bench::BenchPacket pkt = bench::ensureBenchPacket(dir, spec);
+    bench::BenchPacket pkt = bench::ensureBenchPacket(dir, shape);
 
     // Key bindings and settings of an ordinary installation; "x" marks the
     // time through the address book hook.

@@ -79,7 +79,7 @@ private:
 // Writes the packet files as messages arrive: the header and text files
 // grow record by record, and only one small entry per area is kept until
 // the area and index files are written at the end.
-std::string specLine(const BenchPacketSpec& s) {
+std::string shapeLine(const BenchPacketShape& s) {
     std::ostringstream o;
     o << s.name << ' ' << s.areas << ' ' << s.messages << ' ' << s.text_bytes << ' ' << s.seed << " v3";
     return o.str();
@@ -87,8 +87,8 @@ std::string specLine(const BenchPacketSpec& s) {
 
 }  // namespace
 
-BenchPacketSpec benchPacketSpec(const std::string& size) {
-    BenchPacketSpec s;
+BenchPacketShape benchPacketShape(const std::string& size) {
+    BenchPacketShape s;
     s.name = size;
     if (size == "large") return s;
     if (size == "small") {
@@ -112,22 +112,22 @@ BenchPacketSpec benchPacketSpec(const std::string& size) {
     throw std::invalid_argument("unknown packet size: " + size);
 }
 
-BenchPacket writeBenchPacket(const fs::path& dir, const BenchPacketSpec& spec) {
+BenchPacket writeBenchPacket(const fs::path& dir, const BenchPacketShape& shape) {
     fs::create_directories(dir);
-    fs::remove(dir / "spec.txt");
+    fs::remove(dir / "shape.txt");
     for (const char* ext : {"INF", "MIX", "FTI", "DAT", "XTI"}) fs::remove(dir / (std::string("BENCH.") + ext));
 
     testing::BlueWaveBuilder settings("BENCH");
     settings.bbs_name = "The Benchmark Board";
     testing::BlueWaveStreamWriter writer(dir, settings);
-    TextMaker maker(spec.seed);
+    TextMaker maker(shape.seed);
 
-    long big = spec.messages / 4;
-    long rest = spec.messages - big;
-    int others = std::max(1, spec.areas - 1);
-    size_t average = static_cast<size_t>(spec.text_bytes / static_cast<uint64_t>(std::max(1L, spec.messages)));
+    long big = shape.messages / 4;
+    long rest = shape.messages - big;
+    int others = std::max(1, shape.areas - 1);
+    size_t average = static_cast<size_t>(shape.text_bytes / static_cast<uint64_t>(std::max(1L, shape.messages)));
     long serial = 0;
-    for (int a = 1; a <= spec.areas; ++a) {
+    for (int a = 1; a <= shape.areas; ++a) {
         long count = a == 1 ? big : rest / others + (a - 2 < rest % others ? 1 : 0);
         testing::BwArea area;
         area.number = std::to_string(a);
@@ -151,20 +151,20 @@ BenchPacket writeBenchPacket(const fs::path& dir, const BenchPacketSpec& spec) {
     p.messages = static_cast<long>(writer.messagesWritten());
     p.text_bytes = writer.textBytesWritten();
     p.base = writer.finish();
-    std::ofstream(dir / "spec.txt") << specLine(spec) << '\n' << p.messages << ' ' << p.text_bytes << '\n';
+    std::ofstream(dir / "shape.txt") << shapeLine(shape) << '\n' << p.messages << ' ' << p.text_bytes << '\n';
     return p;
 }
 
-BenchPacket ensureBenchPacket(const fs::path& dir, const BenchPacketSpec& spec) {
-    std::ifstream in(dir / "spec.txt");
+BenchPacket ensureBenchPacket(const fs::path& dir, const BenchPacketShape& shape) {
+    std::ifstream in(dir / "shape.txt");
     std::string line;
     BenchPacket p;
-    if (in && std::getline(in, line) && line == specLine(spec) && (in >> p.messages >> p.text_bytes) &&
+    if (in && std::getline(in, line) && line == shapeLine(shape) && (in >> p.messages >> p.text_bytes) &&
         fs::exists(dir / "BENCH.DAT") && fs::exists(dir / "BENCH.INF")) {
         p.base = (dir / "BENCH").string() + ".";
         return p;
     }
-    return writeBenchPacket(dir, spec);
+    return writeBenchPacket(dir, shape);
 }
 
 }  // namespace quillon::bench

@@ -16,7 +16,7 @@
 
 namespace quillon::bench {
 
-struct BenchPacketSpec {
+struct BenchPacketShape {
     std::string name = "large";
     int areas = 100;
     long messages = 200000;
@@ -27,7 +27,7 @@ struct BenchPacketSpec {
 // "small" (2,000 messages, about 1 MB), "large" (200,000 messages, about
 // 100 MB), "areas" (50,000 areas, 150,000 messages, about 30 MB) or "tiny"
 // (200 messages, for trying the programs out).
-BenchPacketSpec benchPacketSpec(const std::string& size);
+BenchPacketShape benchPacketShape(const std::string& size);
 
 struct BenchPacket {
     std::string base;        // base path for openPacket
@@ -37,10 +37,10 @@ struct BenchPacket {
 
 // Writes the packet into dir (created when missing), replacing what is
 // there; its identifier is "BENCH".
-BenchPacket writeBenchPacket(const std::filesystem::path& dir, const BenchPacketSpec& spec);
+BenchPacket writeBenchPacket(const std::filesystem::path& dir, const BenchPacketShape& shape);
 
-// The packet in dir when a previous run wrote it for the same spec (a
-// marker file records the spec), else a freshly written one.
-BenchPacket ensureBenchPacket(const std::filesystem::path& dir, const BenchPacketSpec& spec);
+// The packet in dir when a previous run wrote it for the same shape (a
+// marker file records the shape), else a freshly written one.
+BenchPacket ensureBenchPacket(const std::filesystem::path& dir, const BenchPacketShape& shape);
 
 }  // namespace quillon::bench

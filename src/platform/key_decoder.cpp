@@ -46,7 +46,7 @@ ScanSet scanSet(Named key, int fkey) {
     return {0x86, 0x88, 0x8A, 0x8C};  // F12
 }
 
-struct KeySpec {
+struct NamedKey {
     Named key;
     int fkey = 0;  // 1..12 with Named::F1
 };
@@ -122,19 +122,19 @@ Params parseParams(std::string_view text) {
 
 int modifierBits(int param) { return param >= 2 ? param - 1 : 0; }
 
-std::optional<KeySpec> tildeKey(int n) {
+std::optional<NamedKey> tildeKey(int n) {
     switch (n) {
     case 1:
-    case 7: return KeySpec{Named::Home};
-    case 2: return KeySpec{Named::Ins};
-    case 3: return KeySpec{Named::Del};
+    case 7: return NamedKey{Named::Home};
+    case 2: return NamedKey{Named::Ins};
+    case 3: return NamedKey{Named::Del};
     case 4:
-    case 8: return KeySpec{Named::End};
-    case 5: return KeySpec{Named::PgUp};
-    case 6: return KeySpec{Named::PgDn};
-    case 11: case 12: case 13: case 14: case 15: return KeySpec{Named::F1, n - 10};
-    case 17: case 18: case 19: case 20: case 21: return KeySpec{Named::F1, n - 11};
-    case 23: case 24: return KeySpec{Named::F1, n - 12};
+    case 8: return NamedKey{Named::End};
+    case 5: return NamedKey{Named::PgUp};
+    case 6: return NamedKey{Named::PgDn};
+    case 11: case 12: case 13: case 14: case 15: return NamedKey{Named::F1, n - 10};
+    case 17: case 18: case 19: case 20: case 21: return NamedKey{Named::F1, n - 11};
+    case 23: case 24: return NamedKey{Named::F1, n - 12};
     default: return std::nullopt;
     }
 }
@@ -155,18 +155,18 @@ int shiftedFunctionKey(int n) {
     }
 }
 
-std::optional<KeySpec> letterKey(char f) {
+std::optional<NamedKey> letterKey(char f) {
     switch (f) {
-    case 'A': return KeySpec{Named::Up};
-    case 'B': return KeySpec{Named::Down};
-    case 'C': return KeySpec{Named::Right};
-    case 'D': return KeySpec{Named::Left};
-    case 'H': return KeySpec{Named::Home};
-    case 'F': return KeySpec{Named::End};
-    case 'P': return KeySpec{Named::F1, 1};
-    case 'Q': return KeySpec{Named::F1, 2};
-    case 'R': return KeySpec{Named::F1, 3};
-    case 'S': return KeySpec{Named::F1, 4};
+    case 'A': return NamedKey{Named::Up};
+    case 'B': return NamedKey{Named::Down};
+    case 'C': return NamedKey{Named::Right};
+    case 'D': return NamedKey{Named::Left};
+    case 'H': return NamedKey{Named::Home};
+    case 'F': return NamedKey{Named::End};
+    case 'P': return NamedKey{Named::F1, 1};
+    case 'Q': return NamedKey{Named::F1, 2};
+    case 'R': return NamedKey{Named::F1, 3};
+    case 'S': return NamedKey{Named::F1, 4};
     default: return std::nullopt;
     }
 }
@@ -339,7 +339,7 @@ size_t KeyDecoder::decodeCsi(size_t start, bool settle, bool alt) {
     if (p.private_marker) return used;  // mouse and other reports
 
     int mods = alt ? MOD_ALT : 0;
-    auto emitNamed = [&](KeySpec k, int m) {
+    auto emitNamed = [&](NamedKey k, int m) {
         ScanSet s = scanSet(k.key, k.fkey);
         bool ctrl = (m & MOD_CTRL) != 0;
         if (ctrl)
@@ -419,7 +419,7 @@ size_t KeyDecoder::decodeCsi(size_t start, bool settle, bool alt) {
         if (auto k = tildeKey(n)) {
             emitNamed(*k, mods);
         } else if (int fk = shiftedFunctionKey(n)) {
-            emitNamed(KeySpec{Named::F1, fk}, mods | MOD_SHIFT);
+            emitNamed(NamedKey{Named::F1, fk}, mods | MOD_SHIFT);
         }
         return used;
     }
@@ -434,7 +434,7 @@ size_t KeyDecoder::decodeCsi(size_t start, bool settle, bool alt) {
     case 'c':
     case 'd': {  // rxvt Shift-arrows
         static const Named arrows[] = {Named::Up, Named::Down, Named::Right, Named::Left};
-        emitNamed(KeySpec{arrows[f - 'a']}, mods | MOD_SHIFT);
+        emitNamed(NamedKey{arrows[f - 'a']}, mods | MOD_SHIFT);
         return used;
     }
     default:

@@ -257,8 +257,8 @@ int runProgramArgs(const std::string& program, const std::vector<std::string>& w
 }
 
 std::string shellProgram() {
-    const char* comspec = std::getenv("COMSPEC");
-    if (comspec && *comspec) return comspec;
+    const char* interpreter = std::getenv("COMSPEC");
+    if (interpreter && *interpreter) return interpreter;
     const char* shell = std::getenv("SHELL");
     if (shell && *shell) return shell;
     return "/bin/sh";

@@ -331,12 +331,12 @@ std::string fillNumber(const std::string& format, long long value) {
         while (j < format.size() && (format[j] == 'h' || format[j] == 'l')) ++j;
         const char conv = j < format.size() ? format[j] : '\0';
         if (!used && (conv == 'i' || conv == 'd' || conv == 'u')) {
-            std::string spec = "%" + flags;
-            if (width > 0) spec += std::to_string(width);
-            if (precision >= 0) spec += "." + std::to_string(precision);
-            spec += "lld";
+            std::string directive = "%" + flags;
+            if (width > 0) directive += std::to_string(width);
+            if (precision >= 0) directive += "." + std::to_string(precision);
+            directive += "lld";
             char buf[200];
-            std::snprintf(buf, sizeof buf, spec.c_str(), value);
+            std::snprintf(buf, sizeof buf, directive.c_str(), value);
             out += buf;
             used = true;
             i = j + 1;

@@ -214,17 +214,17 @@ TEST(RunProgram, SuspendsAndResumesTheConsole) {
 
 TEST(Shell, InterpreterChoiceAndRun) {
     {
-        ScopedEnv comspec("COMSPEC", "/bin/comspec-shell");
+        ScopedEnv interpreter("COMSPEC", "/bin/dos-shell");
         ScopedEnv shell("SHELL", "/bin/user-shell");
-        EXPECT_EQ(shellProgram(), "/bin/comspec-shell");
+        EXPECT_EQ(shellProgram(), "/bin/dos-shell");
     }
     {
-        ScopedEnv comspec("COMSPEC", nullptr);
+        ScopedEnv interpreter("COMSPEC", nullptr);
         ScopedEnv shell("SHELL", "/bin/user-shell");
         EXPECT_EQ(shellProgram(), "/bin/user-shell");
     }
     {
-        ScopedEnv comspec("COMSPEC", "");
+        ScopedEnv interpreter("COMSPEC", "");
         ScopedEnv shell("SHELL", nullptr);
         EXPECT_EQ(shellProgram(), "/bin/sh");
     }
@@ -232,7 +232,7 @@ TEST(Shell, InterpreterChoiceAndRun) {
     std::string script = (dir / "myshell").string();
     writeFile(script, "#!/bin/sh\necho \"$#\" > \"$(dirname \"$0\")/ran\"\nexit 3\n");
     ::chmod(script.c_str(), 0755);
-    ScopedEnv comspec("COMSPEC", script.c_str());
+    ScopedEnv interpreter("COMSPEC", script.c_str());
     EXPECT_EQ(runShell(), 3);
     EXPECT_EQ(readFile(dir / "ran"), "0\n");
 }
