@@ -32,10 +32,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace quillon;
 
-double msSince(Clock::time_point t) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
-
 struct Figures {
     long area_messages = 0;
     double enter_ms = 0;
