@@ -32,7 +32,7 @@ void drawBanner() {
     const int half = screen().screen_width() / 2;
     drawWindow(half - 34, 15, half + 33, 21, colour(kSlotMainWindow), colour(kSlotMainTitle), kProductName);
     putCentred(17, kBannerText, colour(kSlotMainText));
-    putCentred(19, kBannerNotice, colour(kSlotMainStress));
+    putCentred(19, kBannerNotice, colour(kSlotMainHotKey));
 }
 
 void keepDesktopDrawn(bool with_banner) {

@@ -30,7 +30,7 @@ FrameState& frameState() {
 namespace {
 
 void takeColoursFromSlots() {
-    ui::menuState().menu_hotkey_colour = ui::colour(kSlotMainStress);
+    ui::menuState().menu_hotkey_colour = ui::colour(kSlotMainHotKey);
     ui::menuState().menu_text_colour = ui::colour(kSlotMainText);
     ui::screen().clock_colour = ui::colour(kSlotClock);
 }

@@ -62,7 +62,7 @@ int editInBox(const std::string& title, const std::string& line, int length, std
     const int field_col = std::max(x1 + 2, (width - length) / 2 + 1);
     const int field_width = std::min(length, x2 - field_col - 1);
     return ui::editField(field_col, row, length, field_width, text, 0, ui::colour(kSlotMainText),
-                         ui::colour(kSlotMainStress), ui::colour(kSlotFieldScrollMark));
+                         ui::colour(kSlotMainHotKey), ui::colour(kSlotFieldScrollMark));
 }
 
 struct DialogGeometry {

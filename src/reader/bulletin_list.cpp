@@ -45,8 +45,8 @@ void drawEntry(int row, const msgbase::Bulletin& b) {
     const size_t dot = b.name.rfind('.');
     const std::string base = dot == std::string::npos ? b.name : b.name.substr(0, dot);
     const std::string ext = dot == std::string::npos ? "" : b.name.substr(dot + 1);
-    ui::putString(kNameCol, row, base.substr(0, kNameWidth), ui::colour(kSlotMainStress));
-    ui::putString(kExtCol, row, ext.substr(0, kExtWidth), ui::colour(kSlotMainStress));
+    ui::putString(kNameCol, row, base.substr(0, kNameWidth), ui::colour(kSlotMainHotKey));
+    ui::putString(kExtCol, row, ext.substr(0, kExtWidth), ui::colour(kSlotMainHotKey));
     ui::putString(kDateCol, row, b.date.substr(0, kDateWidth), ui::colour(kSlotMainText));
 }
 

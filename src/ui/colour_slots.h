@@ -17,7 +17,7 @@ inline constexpr int kSlotMainWindow = 3;  // body and frame of main windows
 inline constexpr int kSlotMainTitle = 4;  // title of main windows
 inline constexpr int kSlotMainText = 5;  // menu entries and field labels; text inside an input field
 inline constexpr int kSlotFieldScrollMark = 6;  // scroll marks of an input field
-inline constexpr int kSlotMainStress = 7;  // hot-key letters; field values; the empty part of an input field
+inline constexpr int kSlotMainHotKey = 7;  // hot-key letters; field values; the empty part of an input field
 inline constexpr int kSlotMainBar = 8;  // highlight bar of menus and setup screens
 inline constexpr int kSlotPgpOptionOff = 9;  // PGP options menu: an option that is not offered
 

@@ -19,7 +19,7 @@ MenuState& menuState() { return g_menu; }
 
 void resetMenuState() {
     g_menu = MenuState{};
-    g_menu.menu_hotkey_colour = colour(kSlotMainStress);
+    g_menu.menu_hotkey_colour = colour(kSlotMainHotKey);
     g_menu.menu_text_colour = colour(kSlotMainText);
 }
 
@@ -71,7 +71,7 @@ int longestString(int first, int last) {
 
 void useMainColours(Menu& menu) {
     menu.text_attr = colour(kSlotMainText);
-    menu.hotkey_attr = colour(kSlotMainStress);
+    menu.hotkey_attr = colour(kSlotMainHotKey);
     menu.bar_attr = colour(kSlotMainBar);
 }
 

@@ -284,7 +284,7 @@ TEST(ShippedColours, TextIsReadableAndRolesStandApart) {
         const char* why;
     };
     const Pair differ[] = {
-        {kSlotMainText, kSlotMainStress, "menu text and hot keys"},
+        {kSlotMainText, kSlotMainHotKey, "menu text and hot keys"},
         {kSlotMainText, kSlotMainBar, "menu text and highlight bar"},
         {kSlotDesktopPattern, kSlotMainWindow, "desktop and windows"},
         {kSlotDialogText, kSlotDialogStress, "dialog text and emphasis"},
@@ -305,7 +305,7 @@ TEST(ShippedColours, TextIsReadableAndRolesStandApart) {
     }
     // Hot keys and labels share the window's background.
     EXPECT_EQ(c[kSlotMainWindow] & 0xF0, c[kSlotMainText] & 0xF0);
-    EXPECT_EQ(c[kSlotMainWindow] & 0xF0, c[kSlotMainStress] & 0xF0);
+    EXPECT_EQ(c[kSlotMainWindow] & 0xF0, c[kSlotMainHotKey] & 0xF0);
     EXPECT_EQ(c[kSlotDialogBody] & 0xF0, c[kSlotDialogStress] & 0xF0);
 }
 
