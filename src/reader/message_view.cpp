@@ -39,6 +39,10 @@ constexpr uint8_t kThumb = 0xDB;      // █
 uint16_t g_origin_point = 0;
 
 int width() { return ui::screen().screen_width(); }
+// The columns a reflowed text line may use on this screen.
+uint8_t screenTextWidth() {
+    return msgbase::computeTextWidth(width(), frame::config().left_margin, frame::config().right_margin);
+}
 int height() { return ui::screen().screen_height(); }
 int textRows() { return std::max(1, height() - 6); }
 
@@ -393,6 +397,12 @@ ViewResult MessageView::run() {
     if (!arriveAt(list_.position())) return result_;
     // Drawn again at a new size, over the reader's saved screen.
     ui::RedrawLayer layer([this] {
+        // A new width gives the text new lines.
+        const uint8_t text_width = screenTextWidth();
+        if (text_width != packet_.info.text_width) {
+            packet_.info.text_width = text_width;
+            packet_.formatText();
+        }
         first_line_ = std::max(0, std::min(first_line_, packet_.lines.count - textRows()));
         drawAll();
     });
@@ -598,8 +608,7 @@ ViewResult MessageView::run() {
                 break;
             case ReaderCommand::SetupScreens:
                 ui::callHook(readerHooks().setup_screens);
-                packet_.info.text_width = msgbase::computeTextWidth(
-                    width(), frame::config().left_margin, frame::config().right_margin);
+                packet_.info.text_width = screenTextWidth();
                 notePreferencesInUse();
                 compose::loadPreferenceTables();
                 reload = true;

@@ -25,6 +25,7 @@
 #include "reader/reader_sort.h"
 #include "support/reader_fixture.h"
 #include "support/screen_fixture.h"
+#include "ui/screen.h"
 
 namespace quillon::reader {
 namespace {
@@ -628,6 +629,43 @@ TEST(ReaderEntry, NothingHappensForAnAreaWithoutMessagesOrIndex) {
     runReader(7);
     runReader(0);
     EXPECT_EQ(testing::screenRows(2, 25), before);
+}
+
+// A wider screen gives the text of the message shown longer lines: the
+// view formats it again at the new width when the terminal grows.
+TEST(ReaderScreen, AWiderScreenWrapsTheTextAgain) {
+    ReaderBench bench;
+    bench.setTitleScan(false);
+    std::string text;
+    for (int w = 1; w <= 30; ++w) {
+        char word[8];
+        std::snprintf(word, sizeof word, "word%02d ", w);
+        text += word;
+    }
+    bench.builder.area("1", "LOCAL", "Local chat").message("Ann", "All", "One", text + "\r");
+    bench.open();
+    auto& rec = testing::resetRecordingScreen();
+    testing::setReaderLanguage();
+    ui::setFollowTerminal(true);
+    rec.pause(12000).resizeTo(120, 30).type("\x1b");
+    runReader();
+    ui::setFollowTerminal(false);
+    // The row that starts the text, and whether a word stands on it.
+    auto firstTextRow = [](const std::string& shot) {
+        std::istringstream rows(shot);
+        for (std::string row; std::getline(rows, row);)
+            if (row.find("word01") != std::string::npos) return row;
+        return std::string();
+    };
+    ASSERT_GE(rec.shots.size(), 2u);
+    const std::string narrow = firstTextRow(rec.shots.front());
+    ASSERT_FALSE(narrow.empty());
+    EXPECT_NE(narrow.find("word11"), std::string::npos) << narrow;
+    EXPECT_EQ(narrow.find("word12"), std::string::npos) << narrow;
+    const std::string wide = firstTextRow(rec.shots.back());
+    ASSERT_FALSE(wide.empty());
+    EXPECT_NE(wide.find("word17"), std::string::npos) << wide;
+    EXPECT_EQ(wide.find("word18"), std::string::npos) << wide;
 }
 
 }  // namespace
