@@ -134,10 +134,16 @@ void toggleRowStatus(ReaderList& list, uint16_t bits) {
 }  // namespace
 
 ScanResult runTitleScan(ReaderList& list) {
+    // Drawn again at a new size, over the reader's saved screen: the bar
+    // stays on its message.
+    ui::RedrawLayer layer([&list] {
+        list.moveTo(list.position());
+        drawTitleScan(list);
+    });
     drawTitleScan(list);
-    const int rows = ReaderList::windowRows();
     for (;;) {
-        ui::KeyPress key = ui::readKeyPress();
+        ui::KeyPress key = layer.wait(ui::readKeyPress);
+        const int rows = ReaderList::windowRows();
         int pos = list.position();
         int count = list.count();
         if (key.extended()) {

@@ -220,5 +220,42 @@ TEST(TitleScan, GatheredKindWithoutAListDoesNothing) {
     EXPECT_EQ(bench.status(1, 1), 0);
 }
 
+// A taller terminal gives a longer scan: the list follows a resize while it
+// waits, with the bar on its message and the closing rule on the last row.
+TEST(TitleScan, ATallerScreenShowsMoreMessages) {
+    ReaderBench bench;
+    bench.setSort(SORT_NONE);
+    auto& a = bench.builder.area("1", "LOCAL", "Local chat");
+    for (int m = 1; m <= 40; ++m) a.message("Ann", "All", "Subject " + std::to_string(m), "x\r");
+    bench.open();
+    std::vector<ScanShot> shots;
+    shootOnE(shots);
+    ui::setFollowTerminal(true);
+    bench.con().extended(0x50).type("E").resizeTo(100, 40).type("E\x1b");
+    run(1);
+    ui::setFollowTerminal(false);
+    ASSERT_EQ(shots.size(), 2u);
+    // 80 x 25: messages 1 to 21 on rows 4 to 24.
+    EXPECT_NE(shots[0].text.find("Subject 21"), std::string::npos);
+    EXPECT_EQ(shots[0].text.find("Subject 22"), std::string::npos);
+    // 100 x 40: messages 1 to 36 on rows 4 to 39, the rule on row 40.
+    const std::string& tall = shots[1].text;
+    EXPECT_NE(tall.find("Subject 36"), std::string::npos) << tall;
+    EXPECT_EQ(tall.find("Subject 37"), std::string::npos) << tall;
+    std::istringstream in(tall);
+    std::string row;
+    for (int r = 1; r <= 40 && std::getline(in, row); ++r) {
+        if (r == 5) {
+            EXPECT_NE(row.find("Subject 2"), std::string::npos) << row;
+        }
+        if (r == 40) {
+            EXPECT_EQ(row.rfind("─", 0), 0u) << row;
+        }
+    }
+    // The bar is still on message 2 (row 5).
+    EXPECT_EQ(shots[1].row_attrs[1].substr(8 * 2, 2), "41");
+    EXPECT_NE(shots[1].row_attrs[0].substr(8 * 2, 2), "41");
+}
+
 }  // namespace
 }  // namespace quillon::reader
