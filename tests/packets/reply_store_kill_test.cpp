@@ -46,17 +46,7 @@ PacketSelection select(const PacketHome& home) {
 }
 
 bool storeReply(const PacketHome& home, const std::string& to, const std::string& text_file) {
-    msgbase::MailPacket* p = msgbase::openedPacket();
-    if (!p) return false;
-    writeFile(home.replyWork() / text_file, "Text to " + to + "\r\n");
-    msgbase::ReplyView& v = msgbase::replyView();
-    v = msgbase::ReplyView{};
-    setFieldText(v.from, "John Doe");
-    setFieldText(v.addressee, to);
-    setFieldText(v.subject, "Hello " + to);
-    setFieldText(v.text_file, text_file);
-    setFieldText(v.area_tag, "LOCAL");
-    return p->appendReply();
+    return testing::storeTestReply(home.replyWork(), {"John Doe", to, "Hello " + to, "LOCAL", text_file});
 }
 
 // In a child: opens the packet, stores two replies and closes. Every point

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -52,29 +51,13 @@ protected:
     // Stores a reply as the composer does: its text file in the Reply work
     // path, then the record.
     void storeReply(const std::string& to, const std::string& subject, const std::string& text_file) {
-        msgbase::MailPacket* p = msgbase::openedPacket();
-        ASSERT_NE(p, nullptr);
-        writeFile(home.replyWork() / text_file, "Text to " + to + "\r\n");
-        msgbase::ReplyView& v = msgbase::replyView();
-        v = msgbase::ReplyView{};
-        setFieldText(v.from, "John Doe");
-        setFieldText(v.addressee, to);
-        setFieldText(v.subject, subject);
-        setFieldText(v.text_file, text_file);
-        setFieldText(v.area_tag, "LOCAL");
-        ASSERT_TRUE(p->appendReply());
+        ASSERT_TRUE(testing::storeTestReply(home.replyWork(), {"John Doe", to, subject, "LOCAL", text_file}));
     }
 
     // The names an archive holds, sorted.
     static std::vector<std::string> members(const fs::path& archive) {
         testing::TempDir out;
-        EXPECT_EQ(runCommand("cd " + shellWord(out.path().string()) + " && unzip -q -o " +
-                             shellWord(archive.string())),
-                  0);
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(out.path())) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
+        return testing::zipMembers(archive, out.path());
     }
     static std::string member(const fs::path& archive, const std::string& name) {
         testing::TempDir out;

@@ -1,9 +1,12 @@
 #include "support/packet_life.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "frame/config_record.h"
 #include "frame/preferences.h"
+#include "msgbase/open_packet.h"
+#include "msgbase/reply_store.h"
 #include "packets/packet_menu.h"
 #include "packets/packet_open.h"
 #include "packets/restart_file.h"
@@ -62,6 +65,29 @@ std::vector<std::string> packetLifeLanguage() {
 }
 
 int runCommand(const std::string& command) { return std::system(command.c_str()); }
+
+bool storeTestReply(const fs::path& reply_work, const TestReply& reply) {
+    msgbase::MailPacket* p = msgbase::openedPacket();
+    if (!p) return false;
+    writeFile(reply_work / reply.text_file, "Text to " + reply.to + "\r\n");
+    msgbase::ReplyView& v = msgbase::replyView();
+    v = msgbase::ReplyView{};
+    setFieldText(v.from, reply.from);
+    setFieldText(v.addressee, reply.to);
+    setFieldText(v.subject, reply.subject);
+    setFieldText(v.text_file, reply.text_file);
+    setFieldText(v.area_tag, reply.area_tag);
+    return p->appendReply();
+}
+
+std::vector<std::string> zipMembers(const fs::path& archive, const fs::path& dir) {
+    if (runCommand("cd " + shellWord(dir.string()) + " && unzip -q -o " + shellWord(archive.string())) != 0)
+        return {};
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 PacketHome::PacketHome() {
     frame::setConfigDefaults();

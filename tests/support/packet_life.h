@@ -57,6 +57,21 @@ BlueWaveBuilder samplePacket(const std::string& identifier = "MYBBS");
 
 // Runs a shell command line; its exit status.
 int runCommand(const std::string& command);
+
+// Stores a reply in the open packet as the composer does: its text file
+// ("Text to <to>") in reply_work, then the record. False when no packet is
+// open or the store does not take it.
+struct TestReply {
+    std::string from;
+    std::string to;
+    std::string subject;
+    std::string area_tag;
+    std::string text_file;
+};
+bool storeTestReply(const std::filesystem::path& reply_work, const TestReply& reply);
+
+// Unzips archive into dir; the names it held, sorted.
+std::vector<std::string> zipMembers(const std::filesystem::path& archive, const std::filesystem::path& dir);
 // shellWord (test_paths.h) under the name the packet tests know it by.
 inline std::string shellQuoted(const std::string& s) { return shellWord(s); }
 

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -52,28 +51,12 @@ protected:
         return beginPacket(sel);
     }
     void storeReply(const std::string& to, const std::string& subject, const std::string& text_file) {
-        msgbase::MailPacket* p = msgbase::openedPacket();
-        ASSERT_NE(p, nullptr);
-        writeFile(home.replyWork() / text_file, "Text to " + to + "\r\n");
-        msgbase::ReplyView& v = msgbase::replyView();
-        v = msgbase::ReplyView{};
-        setFieldText(v.from, "Test User");
-        setFieldText(v.addressee, to);
-        setFieldText(v.subject, subject);
-        setFieldText(v.text_file, text_file);
-        setFieldText(v.area_tag, "1");
-        ASSERT_TRUE(p->appendReply());
+        ASSERT_TRUE(testing::storeTestReply(home.replyWork(), {"Test User", to, subject, "1", text_file}));
     }
     fs::path sent() const { return home.replies() / "VISION3.REP"; }
     std::vector<std::string> members() {
         out_ = std::make_unique<testing::TempDir>();
-        EXPECT_EQ(runCommand("cd " + shellQuoted(out_->path().string()) + " && unzip -q -o " +
-                             shellQuoted(sent().string())),
-                  0);
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(out_->path())) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
+        return testing::zipMembers(sent(), out_->path());
     }
 
     testing::PacketHome home;
