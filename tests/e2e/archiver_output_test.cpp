@@ -8,7 +8,6 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "frame/config_record.h"
 #include "platform/fixed_text.h"
@@ -22,19 +21,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::shellWord;
-using testing::TempDir;
 using testing::TmuxSession;
 
 constexpr std::chrono::seconds kPatience{20};
 
-TEST(ArchiverOutput, TheBoxTextComesBeforeTheArchiversOutput) {
-    if (!testing::tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
-    const fs::path program = testing::binaryDir() / "quillon";
-    ASSERT_TRUE(fs::exists(program));
-    TempDir home;
-    ASSERT_TRUE(testing::makeDemoHome(home.path()));
-    const std::vector<std::string> strings = testing::demoLanguage(home.path());
-    ASSERT_EQ(strings.size(), 275u);
+using ArchiverOutput = testing::DemoHomeTest;
+
+TEST_F(ArchiverOutput, TheBoxTextComesBeforeTheArchiversOutput) {
 
     // An unzip that says something and waits for the test before it works.
     const fs::path unpacker = home / "unpack.sh";

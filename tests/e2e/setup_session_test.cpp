@@ -7,7 +7,6 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "frame/config_record.h"
 #include "platform/fixed_text.h"
@@ -20,19 +19,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::shellWord;
-using testing::TempDir;
 using testing::TmuxSession;
 
 constexpr std::chrono::seconds kPatience{20};
 
-TEST(SetupSession, ChangesAreSavedAndReadAtTheNextStart) {
-    if (!testing::tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
-    const fs::path program = testing::binaryDir() / "quillon";
-    ASSERT_TRUE(fs::exists(program));
-    TempDir home;
-    ASSERT_TRUE(testing::makeDemoHome(home.path()));
-    const std::vector<std::string> strings = testing::demoLanguage(home.path());
-    ASSERT_EQ(strings.size(), 275u);
+using SetupSession = testing::DemoHomeTest;
+
+TEST_F(SetupSession, ChangesAreSavedAndReadAtTheNextStart) {
     const std::string setup_key = testing::hotkeyOf(strings[3]);
     const std::string quit_key = testing::hotkeyOf(strings[4]);
     const std::string yes_key = testing::hotkeyOf(strings[6]);

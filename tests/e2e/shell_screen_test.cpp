@@ -7,7 +7,6 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "support/demo_home.h"
 #include "support/test_paths.h"
@@ -18,19 +17,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::shellWord;
-using testing::TempDir;
 using testing::TmuxSession;
 
 constexpr std::chrono::seconds kPatience{20};
 
-TEST(ShellScreen, EveryShellStartsOnAClearedScreen) {
-    if (!testing::tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
-    const fs::path program = testing::binaryDir() / "quillon";
-    ASSERT_TRUE(fs::exists(program));
-    TempDir home;
-    ASSERT_TRUE(testing::makeDemoHome(home.path()));
-    const std::vector<std::string> strings = testing::demoLanguage(home.path());
-    ASSERT_EQ(strings.size(), 275u);
+using ShellScreen = testing::DemoHomeTest;
+
+TEST_F(ShellScreen, EveryShellStartsOnAClearedScreen) {
     const std::string top_line = strings[210];
     ASSERT_FALSE(top_line.empty());
 

@@ -20,6 +20,15 @@ std::vector<std::string> demoLanguage(const std::filesystem::path& dir) {
     return frame::parseLanguageText(readFile(dir / "LANGUAGE.DAT"));
 }
 
+void DemoHomeTest::SetUp() {
+    if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    program = binaryDir() / "quillon";
+    ASSERT_TRUE(std::filesystem::exists(program));
+    ASSERT_TRUE(makeDemoHome(home.path()));
+    strings = demoLanguage(home.path());
+    ASSERT_EQ(strings.size(), 275u);
+}
+
 std::string withoutHotkeyMark(std::string label) {
     label.erase(std::remove(label.begin(), label.end(), '~'), label.end());
     return label;
