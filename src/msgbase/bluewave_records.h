@@ -62,12 +62,15 @@ struct AreaFileHeader {
     uint8_t archiver;               // written by saveAreaFile, not read
     char login_name[43];
     char alias_name[43];
-    uint8_t reserved_162[30];
+    char password[21];              // offline configuration: each character + 10
+    uint8_t password_type;          // 0 none, 1 door, 2 reader, 3 both
+    uint8_t reserved_184[8];
     char sysop_name[41];
     uint16_t control_flags;         // CF_*
     char system_name[65];
     uint8_t max_file_requests;
-    uint8_t reserved_301[8];
+    uint8_t reserved_301[6];
+    uint16_t door_flags;            // DF_* of the offline configuration
     char keywords[10][21];
     char filters[10][21];
     char macros[3][80];
@@ -83,7 +86,9 @@ struct AreaFileHeader {
     uint8_t subject_length;
     uint8_t packet_id[9];           // length byte + text, or a plain text
     uint8_t new_file_list_type;     // 2: colour list
-    uint8_t reserved_997[233];
+    uint8_t auto_macro[3];          // macro k is sent as an automatic macro
+    uint16_t max_packet_size;       // kilobytes
+    uint8_t reserved_1002[228];
 };
 
 // The first 80 bytes of an area record (records may be longer).
@@ -128,10 +133,13 @@ static_assert(offsetof(AreaFileHeader, reader_files) == 1);
 static_assert(offsetof(AreaFileHeader, archiver) == 75);
 static_assert(offsetof(AreaFileHeader, login_name) == 76);
 static_assert(offsetof(AreaFileHeader, alias_name) == 119);
+static_assert(offsetof(AreaFileHeader, password) == 162);
+static_assert(offsetof(AreaFileHeader, password_type) == 183);
 static_assert(offsetof(AreaFileHeader, sysop_name) == 192);
 static_assert(offsetof(AreaFileHeader, control_flags) == 233);
 static_assert(offsetof(AreaFileHeader, system_name) == 235);
 static_assert(offsetof(AreaFileHeader, max_file_requests) == 300);
+static_assert(offsetof(AreaFileHeader, door_flags) == 307);
 static_assert(offsetof(AreaFileHeader, keywords) == 309);
 static_assert(offsetof(AreaFileHeader, filters) == 519);
 static_assert(offsetof(AreaFileHeader, macros) == 729);
@@ -146,6 +154,8 @@ static_assert(offsetof(AreaFileHeader, from_to_length) == 985);
 static_assert(offsetof(AreaFileHeader, subject_length) == 986);
 static_assert(offsetof(AreaFileHeader, packet_id) == 987);
 static_assert(offsetof(AreaFileHeader, new_file_list_type) == 996);
+static_assert(offsetof(AreaFileHeader, auto_macro) == 997);
+static_assert(offsetof(AreaFileHeader, max_packet_size) == 1000);
 
 static_assert(sizeof(AreaRecord) == AREA_RECORD_SIZE);
 static_assert(offsetof(AreaRecord, area_number) == 0);

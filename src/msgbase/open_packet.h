@@ -42,6 +42,9 @@ struct PacketSettings {
     // The Reply work path, where the reply store and the reply texts are
     // (a host path ending in "/"; empty: no reply store).
     std::string reply_work_dir;
+    // The Work path, where the packet is unpacked and the area change list
+    // ("OFFLINE.TMP") is kept (a host path ending in "/").
+    std::string work_dir;
     // Month abbreviations for date texts (the language file's).
     std::array<std::string, 12> months = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};

@@ -543,7 +543,7 @@ void MailPacket::closeReplyText() {
     reply_text_open = false;
 }
 
-void MailPacket::loadOfflineConfig() {}
-void MailPacket::saveOfflineConfig() {}
+void MailPacket::loadOfflineConfig(AreaChanges&) {}
+void MailPacket::saveOfflineConfig(AreaChanges&) {}
 
 }  // namespace quillon::msgbase

@@ -33,6 +33,7 @@
 #include <string_view>
 #include <vector>
 
+#include "msgbase/area_changes.h"
 #include "msgbase/bluewave_records.h"
 #include "msgbase/reply_records.h"
 #include "msgbase/status_file.h"
@@ -259,8 +260,11 @@ public:
     virtual bool rewriteReply(int n);                                   // 35
     virtual bool setReplyInactive(int n, bool on);                      // 36
     virtual bool deleteReply(int n);                                    // 37
-    virtual void loadOfflineConfig();                                   // 38
-    virtual void saveOfflineConfig();                                   // 39
+    // The offline configuration: the family's own request files into the
+    // open area change list, and the list (with the rest of the family's
+    // settings) out into them; area_changes.h says how.
+    virtual void loadOfflineConfig(AreaChanges& changes);               // 38
+    virtual void saveOfflineConfig(AreaChanges& changes);               // 39
 
     // --- what the packet says and where it stands ---
     uint8_t family() const { return family_; }
@@ -309,7 +313,9 @@ public:
     std::string reply_store_damage;
     // The record last read or written, beside the ReplyView.
     ReplyRecord reply_record{};
-    // The offline configuration changed since it was loaded.
+    // Offline configuration is to be sent: set when area changes are to be
+    // sent (or a family has requests of its own); the closing then builds a
+    // reply packet even without replies.
     bool offline_config_changed = false;
 
     // --- direct window access, for the families and the status file ---

@@ -18,6 +18,8 @@ msgbase::PacketSettings packetSettings() {
     s.right_margin = cfg.right_margin;
     s.reply_work_dir = platform::normalizePath(fieldText(cfg.reply_work_dir));
     if (!s.reply_work_dir.empty() && s.reply_work_dir.back() != '/') s.reply_work_dir += '/';
+    s.work_dir = platform::normalizePath(fieldText(cfg.work_dir));
+    if (!s.work_dir.empty() && s.work_dir.back() != '/') s.work_dir += '/';
     s.strip_re = frame::prefYes(frame::effectivePreferences().read_flags, frame::RF_STRIP_RE);
     if (!frame::monthAbbreviation(1).empty())
         for (int m = 1; m <= 12; ++m) s.months[m - 1] = frame::monthAbbreviation(m);
