@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "compose/address_book.h"
 #include "compose/composer.h"
 #include "compose/table_editor.h"
 #include "compose/tagline_adopt.h"
@@ -23,6 +24,7 @@
 #include "reader/message_entry.h"
 #include "reader/new_message_area.h"
 #include "reader/reader_hooks.h"
+#include "reader/search_filter.h"
 #include "reader/text_renderer.h"
 
 namespace quillon::app {
@@ -93,8 +95,7 @@ void wireComposer() {
 }
 
 // The reader screen's commands that reach beyond it. Showing one's own
-// reply, saving, the address book, PGP, the outbound list and the
-// search filter are not built yet.
+// reply, saving, PGP and the outbound list are not built yet.
 void wireReader() {
     reader::ReaderHooks& reader = reader::readerHooks();
     reader.reply_to_sender = reader::replyToSender;
@@ -111,6 +112,8 @@ void wireReader() {
     reader.reply_packet_settled = packets::ensureReplyPacketSettled;
     reader.adopt_tagline = compose::adoptTagline;
     reader.setup_screens = frame::runSetup;
+    reader.search_filter = reader::searchFilter;
+    reader.address_book = [] { compose::editAddressBookEntry(); };
 }
 
 }  // namespace

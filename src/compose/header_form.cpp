@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "compose/address_book.h"
 #include "msgbase/reply_records.h"
+#include "platform/fixed_text.h"
 #include "platform/dos_files.h"
 #include "ui/colour_slots.h"
 #include "ui/dialogs.h"
@@ -328,6 +330,22 @@ void toggleNetmailAttribute(FormState& f, int index) {
     }
 }
 
+namespace {
+
+// A quick key of the address book typed as the addressee of netmail or
+// Internet mail brings in the entry's name (its Internet address in an
+// Internet area), its netmail address and, while none is typed, its subject.
+void takeAddressBookEntry(FormState& f, std::string& address) {
+    const std::optional<AddressBookEntry> e = findAddressBookEntry(f.to);
+    if (!e) return;
+    const std::string name = f.internet() ? fieldText(e->internetAddress) : fieldText(e->toName);
+    if (!name.empty()) f.to = name;
+    if (f.netmailForm()) address = fidoAddressText(e->address);
+    if (f.subject.empty()) f.subject = fieldText(e->subject);
+}
+
+}  // namespace
+
 FormResult runHeaderForm(FormState& f) {
     const std::vector<FormField> order = usableFields(f);
     size_t current = static_cast<size_t>(std::find(order.begin(), order.end(), FormField::To) - order.begin());
@@ -406,6 +424,8 @@ FormResult runHeaderForm(FormState& f) {
             if (index != std::string::npos) toggleNetmailAttribute(f, static_cast<int>(index));
             continue;
         }
+        if (which == FormField::To && code != ui::EDIT_ESCAPE && (f.netmailForm() || f.internet()))
+            takeAddressBookEntry(f, address);
         edit.edit_resume_column = 0;
         bool accept = false;
         switch (code) {

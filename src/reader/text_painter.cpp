@@ -19,12 +19,6 @@ bool startsWith(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
 }
 
-bool isSeparator(uint8_t c) {
-    return c <= 47 || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) || (c >= 123 && c <= 126);
-}
-
-uint8_t upper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
-
 // Writes text from col on, never past the row's right edge.
 void putClipped(int col, int row, std::string_view text, const std::vector<uint8_t>& attrs) {
     int width = platform::video().width;
@@ -89,29 +83,6 @@ std::string justifyLine(std::string_view line, int text_width) {
     return out;
 }
 
-std::vector<SearchWord>& activeSearchWords() {
-    static std::vector<SearchWord> words;
-    return words;
-}
-
-int findText(std::string_view pattern, std::string_view text, bool ignore_case, bool whole_word,
-             size_t from) {
-    if (pattern.empty() || pattern.size() > text.size()) return -1;
-    for (size_t s = from; s + pattern.size() <= text.size(); ++s) {
-        if (whole_word && s > 0 && !isSeparator(static_cast<uint8_t>(text[s - 1]))) continue;
-        size_t k = 0;
-        for (; k < pattern.size(); ++k) {
-            auto a = static_cast<uint8_t>(text[s + k]);
-            auto b = static_cast<uint8_t>(pattern[k]);
-            if (ignore_case ? upper(a) != upper(b) : a != b) break;
-        }
-        if (k != pattern.size()) continue;
-        size_t after = s + pattern.size();
-        if (whole_word && after < text.size() && !isSeparator(static_cast<uint8_t>(text[after]))) continue;
-        return static_cast<int>(s);
-    }
-    return -1;
-}
 
 std::vector<bool> searchHits(std::string_view line, const std::vector<SearchWord>& words, char field) {
     std::vector<bool> hits(line.size(), false);

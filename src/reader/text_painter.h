@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "reader/text_search.h"
+
 namespace quillon::reader {
 
 enum class LineKind { Text, Quote, Tear, Tagline, Origin, Kludge };
@@ -34,23 +36,6 @@ int lineColourSlot(LineKind kind);
 // it has no space, is not shorter than the width, or would need more than
 // four extra spaces at each space.
 std::string justifyLine(std::string_view line, int text_width);
-
-// A search text and its option letters ("!" whole words, "@" case
-// sensitive, "F", "T", "S", "X": leave out From, To, Subject, text).
-struct SearchWord {
-    std::string text;
-    std::string options;
-};
-// The search words the reader's active search highlights.
-std::vector<SearchWord>& activeSearchWords();
-
-// Position of the first match of pattern in text at or after `from`, or -1.
-// ignore_case compares upper-cased ASCII; whole_word lets a match start
-// only at the text's start or after a separator, and end only at the
-// text's end or before one (separators: bytes 0-47, 58-64, 91-96,
-// 123-126; bytes from 127 on are letters).
-int findText(std::string_view pattern, std::string_view text, bool ignore_case, bool whole_word,
-             size_t from = 0);
 
 // Cells of the line that the given words highlight (one flag per byte).
 // field is the option letter that leaves a word out ('X' for the text,
