@@ -10,6 +10,7 @@
 #include "msgbase/open_packet.h"
 #include "msgbase/reply_store.h"
 #include "platform/console.h"
+#include "platform/dos_files.h"
 #include "platform/fixed_text.h"
 
 namespace quillon::reader {
@@ -34,6 +35,8 @@ constexpr size_t kLookAhead = 10;
 constexpr int kMaxLineBytes = std::numeric_limits<decltype(LineTable::length)::value_type>::max();
 // Widths beyond any screen are cut here, so the line buffer stays small.
 constexpr int kMaxWrapWidth = 1024;
+
+constexpr uint8_t kColon = ':';
 
 bool startsWith(const uint8_t* p, size_t n, std::string_view prefix) {
     return n >= prefix.size() && std::memcmp(p, prefix.data(), prefix.size()) == 0;
@@ -69,7 +72,9 @@ public:
         std::fill(std::begin(special_), std::end(special_), false);
         special_[kLineFeed] = special_[kCarriageReturn] = true;
         if (!soft_cr_normal_) special_[kSoftBreak] = true;
-        if (qwk_) special_[kQwkLineEnd] = true;
+        // A QWK header line is known at its colon, which may come after
+        // the bytes the fast path copies.
+        if (qwk_) special_[kQwkLineEnd] = special_[kColon] = true;
         reflow_ = reflow_mode_;
     }
 
@@ -196,6 +201,12 @@ private:
     void recognise() {
         int len = raw_len_;
         if (len == 1 && first_segment_) source_kludge_ = raw_[0] == kKludgeByte;
+        if (qwk_ && top_block_ && first_segment_ && !source_kludge_ && raw_[len - 1] == kColon &&
+            size_t(len) <= kQwkHeaderWordLimit + 1 &&
+            isQwkHeaderLineWord(std::string_view(reinterpret_cast<const char*>(raw_.data()), size_t(len - 1)))) {
+            source_kludge_ = true;
+            reflow_ = false;
+        }
         if (len == 8 && origin_seen_ && first_segment_) {
             // Only the first piece of a source line decides: the rest of a
             // long SEEN-BY line that wrapped stays hidden with it.
@@ -351,6 +362,9 @@ private:
         first_line_ = false;
         subject_line_ = false;
         if (at_cr) {
+            // The header lines of a QWK text are the ones before its first
+            // other line.
+            if (!source_kludge_) top_block_ = false;
             seen_by_ = false;
             source_kludge_ = false;
             source_subject_ = false;
@@ -400,6 +414,7 @@ private:
     bool seen_by_ = false;
     bool source_kludge_ = false;
     bool source_subject_ = false;
+    bool top_block_ = true;      // every source line so far was a kludge or header line
     bool first_line_ = true;     // no display line of the text ended yet
     bool subject_line_ = false;  // the first display line is a subject line
     bool first_segment_ = true;  // the line is the first piece of its source line
@@ -513,6 +528,19 @@ private:
 };
 
 }  // namespace
+
+bool isQwkHeaderLineWord(std::string_view word) {
+    if (word.empty() || word.size() > kQwkHeaderWordLimit) return false;
+    if (word[0] == '@') {
+        if (word.size() < 2) return false;
+        for (char c : word.substr(1))
+            if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_'))
+                return false;
+        return true;
+    }
+    return platform::equalsCaseless(word, "To") || platform::equalsCaseless(word, "From") ||
+           platform::equalsCaseless(word, "Subject");
+}
 
 RenderOptions& renderOptions() {
     static RenderOptions options;

@@ -104,6 +104,15 @@ void formatReplyLines(TextSource& source, uint32_t length, const FormatSettings&
 std::string replyLine(TextSource& source, const LineTable& lines, int i,
                       const FormatSettings& settings);
 
+// Whether `word`, the text before a colon at the start of a line, makes the
+// line a header line of a QWK text: "To", "From" or "Subject" (the long
+// forms of the header fields, any case) or "@" and a keyword of letters,
+// digits, "-" and "_" ("@MSGID", "@REPLY", "@TZ", "@VIA"). Such lines at
+// the top of a QWK text are hidden like kludge lines.
+bool isQwkHeaderLineWord(std::string_view word);
+// The longest such word.
+constexpr size_t kQwkHeaderWordLimit = 24;
+
 // The ROT13 display rule: letters of a line rotated by 13 within their
 // case, except in kludge lines, tear lines ("--- ", at least 5 characters)
 // and origin lines (" * Origin:", at least 10 characters).

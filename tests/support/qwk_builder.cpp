@@ -26,11 +26,11 @@ void putNumber(char* field, size_t width, uint64_t n) {
 
 }  // namespace
 
-std::string qwkTextBlocks(const std::vector<std::string>& lines) {
+std::string qwkTextBlocks(const std::vector<std::string>& lines, char padding) {
     std::string text;
     for (const std::string& l : lines) text += l + '\xE3';
     const size_t block = packets::QWK_BLOCK_SIZE;
-    text.resize((text.size() + block - 1) / block * block, ' ');
+    text.resize((text.size() + block - 1) / block * block, padding);
     return text;
 }
 
@@ -76,7 +76,7 @@ std::string QwkBuilder::messagesDat() const {
     std::string out = "Produced by the Quillon test builder";
     out.resize(packets::QWK_BLOCK_SIZE, ' ');
     for (const QwkMessage& m : messages_) {
-        const std::string text = qwkTextBlocks(m.lines);
+        const std::string text = qwkTextBlocks(m.lines, m.padding);
         packets::QwkHeader h;
         std::memset(&h, ' ', sizeof h);
         h.status = m.status;
@@ -101,7 +101,7 @@ std::map<std::string, std::string> QwkBuilder::indexFiles() const {
     std::map<std::string, std::string> files;
     for (size_t i = 0; i < messages_.size(); ++i) {
         char name[32];
-        std::snprintf(name, sizeof name, "%03u.NDX", unsigned(messages_[i].conference));
+        std::snprintf(name, sizeof name, "%0*u.NDX", index_digits_, unsigned(messages_[i].conference));
         packets::NdxRecord r{};
         packets::integerToMbf(headerBlock(i), r.block);
         r.conference = static_cast<uint8_t>(messages_[i].conference);

@@ -27,6 +27,8 @@ struct QwkMessage {
     // The header's block count as written; -1: the true count.
     long blocks = -1;
     uint8_t active = 0xE1;
+    // What fills the last text block.
+    char padding = ' ';
 };
 
 class QwkBuilder {
@@ -49,6 +51,8 @@ public:
     QwkBuilder& withIndexes(bool on) { indexes_ = on; return *this; }
     // Another file in the packet.
     QwkBuilder& file(const std::string& name, const std::string& bytes);
+    // Digits of the index file names ("%03u.NDX" unless set).
+    QwkBuilder& indexDigits(int digits) { index_digits_ = digits; return *this; }
     // Line ends of CONTROL.DAT ("\r\n" unless set).
     QwkBuilder& lineEnd(const std::string& end) { line_end_ = end; return *this; }
 
@@ -72,10 +76,11 @@ private:
     std::map<std::string, std::string> files_;
     bool indexes_ = true;
     std::string line_end_ = "\r\n";
+    int index_digits_ = 3;
 };
 
 // The text blocks of a message's lines (0xE3 after each, padded with
 // spaces to whole blocks).
-std::string qwkTextBlocks(const std::vector<std::string>& lines);
+std::string qwkTextBlocks(const std::vector<std::string>& lines, char padding = ' ');
 
 }  // namespace quillon::testing

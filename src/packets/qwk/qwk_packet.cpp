@@ -10,7 +10,9 @@
 #include "msgbase/open_packet.h"
 #include "msgbase/packet_names.h"
 #include "platform/dos_files.h"
+#include "platform/cp437.h"
 #include "platform/fixed_text.h"
+#include "reader/text_renderer.h"
 
 namespace quillon::packets {
 
@@ -25,13 +27,17 @@ constexpr size_t kLineLimit = 255;
 constexpr size_t kCopyBlock = 4096;
 constexpr size_t kNdxChunkRecords = 1024;
 constexpr unsigned kConferenceLimit = 65536;
+constexpr uint8_t kLongNameLimit = 35;
+constexpr uint8_t kLongSubjectLimit = 71;
 
 // Text lines of a stranger's file: a line ends at a line feed, loses a
 // carriage return before it, and keeps at most 255 characters (the rest
 // of a longer line is skipped); memory stays bounded whatever the file.
 class LineReader {
 public:
-    explicit LineReader(platform::DosFile& file) : file_(file) {}
+    explicit LineReader(platform::DosFile& file, int64_t start = 0) : file_(file), offset_(start) {}
+    // Where the next line starts in the file.
+    int64_t offset() const { return offset_; }
     std::optional<std::string> next() {
         std::string line;
         bool any = false;
@@ -42,6 +48,7 @@ public:
                 if (count_ == 0) break;
             }
             any = true;
+            ++offset_;
             const char c = buffer_[pos_++];
             if (c == '\n') break;
             if (line.size() < kLineLimit + 1) line.push_back(c);
@@ -54,10 +61,16 @@ public:
 
 private:
     platform::DosFile& file_;
+    int64_t offset_;
     char buffer_[kCopyBlock];
     size_t pos_ = 0;
     size_t count_ = 0;
 };
+
+// How much of a text's top is read for its header lines.
+constexpr size_t kTopLinesLimit = 1024;
+// Lines of a HEADERS.DAT section that are looked at.
+constexpr int kSectionLineLimit = 64;
 
 std::string cut(std::string s, size_t n) {
     if (s.size() > n) s.resize(n);
@@ -111,6 +124,32 @@ long ndxConference(const std::string& name) {
     return value < kConferenceLimit ? static_cast<long>(value) : -1;
 }
 
+// "Key: value" of a HEADERS.DAT line: the value when the key is `key`
+// (any case).
+std::optional<std::string> sectionValue(const std::string& line, std::string_view key) {
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos || !platform::equalsCaseless(std::string_view(line).substr(0, colon), key))
+        return std::nullopt;
+    return trimmed(line.substr(colon + 1));
+}
+
+// A "[hex]" section line of HEADERS.DAT: the header offset it names; -1
+// for any other line.
+int64_t sectionOffset(const std::string& line) {
+    const std::string t = trimmed(line);
+    if (t.size() < 3 || t.front() != '[' || t.back() != ']' || t.size() > 2 + 8) return -1;
+    int64_t value = 0;
+    for (char c : std::string_view(t).substr(1, t.size() - 2)) {
+        int d;
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        else return -1;
+        value = value * 16 + d;
+    }
+    return value;
+}
+
 // The index file a door names for a conference: "001.NDX", "1000.NDX".
 std::string ndxFileName(unsigned conference) {
     char name[32];
@@ -147,8 +186,10 @@ int QwkPacket::open(const std::string& base_path) {
     info.offline_area_changes = 0;
     info.offline_config_allowed = 0;
     info.can_forward = 1;
-    info.name_limit = 25;
-    info.subject_limit = 25;
+    // Longer than the header fields: what does not fit them goes on the
+    // long-field lines of the reply's text.
+    info.name_limit = kLongNameLimit;
+    info.subject_limit = kLongSubjectLimit;
     info.mixed_case = settings_.always_mixed_case ? 1 : 0;
     current_area_ = -1;
 
@@ -162,6 +203,8 @@ int QwkPacket::open(const std::string& base_path) {
         return msgbase::OPEN_NO_MEMORY;
     }
     header_buffer_count_ = 0;
+    current_utf8_ = false;
+    indexHeadersFile();
 
     readDoorId();
     if (int r = readControlFile(identifier); r != msgbase::OPEN_OK) return r;
@@ -201,6 +244,8 @@ int QwkPacket::openInformationOnly(const std::string& base_path) {
     info.bbs_name = cut(fieldText(h.system_name), 40);
     const std::string id = fieldText(h.packet_id);
     if (msgbase::usablePacketIdentifier(id)) theOpenPacket().setIdentifier(id);
+    info.name_limit = kLongNameLimit;
+    info.subject_limit = kLongSubjectLimit;
     current_area_ = -1;
     if (!allocateAreaWindow()) return msgbase::OPEN_NO_MEMORY;
     reply_store_open = false;
@@ -281,8 +326,8 @@ int QwkPacket::readControlFile(const std::string& identifier) {
     h.index_record_length = msgbase::INDEX_RECORD_SIZE;
     h.header_record_length = msgbase::HEADER_RECORD_SIZE;
     h.uses_reply_store = 1;
-    h.from_to_length = 25;
-    h.subject_length = 25;
+    h.from_to_length = kLongNameLimit;
+    h.subject_length = kLongSubjectLimit;
     setFieldText(reinterpret_cast<char*>(h.packet_id), sizeof h.packet_id, id);
     if (!area_file_.seek(0) || !area_file_.write(&h, sizeof h)) return msgbase::OPEN_FILE_ERROR;
 
@@ -388,6 +433,13 @@ void QwkPacket::buildIndexFiles() {
 }
 
 bool QwkPacket::readHeaderBlock(int64_t block, QwkHeader& out) {
+    char bytes[QWK_BLOCK_SIZE];
+    if (!readBlock(block, bytes)) return false;
+    std::memcpy(&out, bytes, sizeof out);
+    return true;
+}
+
+bool QwkPacket::readBlock(int64_t block, char (&out)[QWK_BLOCK_SIZE]) {
     if (block < 1 || block > text_file_size_ / int64_t(QWK_BLOCK_SIZE)) return false;
     const int64_t offset = (block - 1) * int64_t(QWK_BLOCK_SIZE);
     if (header_buffer_.empty()) return false;
@@ -400,12 +452,146 @@ bool QwkPacket::readHeaderBlock(int64_t block, QwkHeader& out) {
         header_buffer_count_ = text_file_.read(header_buffer_.data(), wanted);
         if (header_buffer_count_ < QWK_BLOCK_SIZE) return false;
     }
-    std::memcpy(&out, header_buffer_.data() + (offset - header_buffer_first_), sizeof out);
+    std::memcpy(out, header_buffer_.data() + (offset - header_buffer_first_), sizeof out);
     return true;
 }
 
-bool QwkPacket::isPersonal(const QwkHeader& h) const {
-    const std::string to = qwkFieldText(h.to);
+// --- the long forms -------------------------------------------------------------
+
+void QwkPacket::indexHeadersFile() {
+    headers_sections_.clear();
+    headers_path_ = platform::findCaseless(work_dir_, "HEADERS.DAT");
+    platform::DosFile f;
+    if (headers_path_.empty() || !f.open(headers_path_, platform::OpenMode::Read)) {
+        headers_path_.clear();
+        return;
+    }
+    // A section can only name a header block of MESSAGES.DAT, so there are
+    // no more sections worth keeping than blocks, whatever the file says.
+    const int64_t blocks = text_file_size_ / int64_t(QWK_BLOCK_SIZE);
+    const int64_t size = f.size();
+    LineReader reader(f);
+    HeadersSection* open_section = nullptr;
+    while (std::optional<std::string> line = reader.next()) {
+        if (const int64_t offset = sectionOffset(*line); offset >= 0) {
+            open_section = nullptr;
+            if (offset % int64_t(QWK_BLOCK_SIZE) != 0 || offset / int64_t(QWK_BLOCK_SIZE) >= blocks ||
+                int64_t(headers_sections_.size()) >= blocks || size > int64_t(UINT32_MAX))
+                continue;
+            headers_sections_.push_back(HeadersSection{static_cast<uint32_t>(offset),
+                                                       static_cast<uint32_t>(reader.offset()), false});
+            open_section = &headers_sections_.back();
+        } else if (open_section) {
+            if (std::optional<std::string> v = sectionValue(*line, "Utf8"))
+                open_section->utf8 = platform::equalsCaseless(*v, "true");
+        }
+    }
+    // The first section of an offset counts.
+    std::stable_sort(headers_sections_.begin(), headers_sections_.end(),
+                     [](const HeadersSection& a, const HeadersSection& b) { return a.header_offset < b.header_offset; });
+    headers_sections_.erase(std::unique(headers_sections_.begin(), headers_sections_.end(),
+                                        [](const HeadersSection& a, const HeadersSection& b) {
+                                            return a.header_offset == b.header_offset;
+                                        }),
+                            headers_sections_.end());
+    headers_sections_.shrink_to_fit();
+}
+
+const QwkPacket::HeadersSection* QwkPacket::headersSection(int64_t block) const {
+    const int64_t offset = (block - 1) * int64_t(QWK_BLOCK_SIZE);
+    auto it = std::lower_bound(headers_sections_.begin(), headers_sections_.end(), offset,
+                               [](const HeadersSection& s, int64_t o) { return int64_t(s.header_offset) < o; });
+    return it != headers_sections_.end() && int64_t(it->header_offset) == offset ? &*it : nullptr;
+}
+
+QwkPacket::Fields QwkPacket::messageFields(int64_t block, const QwkHeader& h) {
+    Fields f{qwkFieldText(h.to), qwkFieldText(h.from), qwkFieldText(h.subject), false};
+    const HeadersSection* section = headersSection(block);
+    f.utf8 = section && section->utf8;
+
+    // The header lines at the top of the text, as far as they are whole in
+    // the text's first bytes.
+    const uint32_t blocks = qwkFieldNumber(h.blocks);
+    const size_t text_size = blocks > 1 ? std::min<size_t>(size_t(blocks - 1) * QWK_BLOCK_SIZE, kTopLinesLimit) : 0;
+    std::string top;
+    // Whether the bytes read hold a whole line that is no header line:
+    // nothing after it counts.
+    size_t scanned = 0;
+    auto otherLineRead = [&] {
+        for (size_t e; (e = top.find(char(QWK_LINE_END), scanned)) != std::string::npos; scanned = e + 1) {
+            const std::string_view line = std::string_view(top).substr(scanned, e - scanned);
+            const size_t colon = line.find(':');
+            if (colon == std::string_view::npos || !reader::isQwkHeaderLineWord(line.substr(0, colon))) return true;
+        }
+        return false;
+    };
+    for (int64_t b = block + 1; top.size() < text_size && !otherLineRead(); ++b) {
+        char bytes[QWK_BLOCK_SIZE];
+        if (!readBlock(b, bytes)) break;
+        top.append(bytes, sizeof bytes);
+    }
+    if (top.size() > text_size) top.resize(text_size);
+    auto take = [&f](std::string value) { return f.utf8 ? platform::utf8ToCp437(value) : value; };
+    for (size_t at = 0; at < top.size();) {
+        size_t e = top.find(char(QWK_LINE_END), at);
+        if (e == std::string::npos) {
+            // A line the bytes read do not end counts only at the end of
+            // the text.
+            if (top.size() < text_size || text_size == kTopLinesLimit) break;
+            e = top.size();
+        }
+        std::string_view line = std::string_view(top).substr(at, e - at);
+        at = e + 1;
+        const size_t colon = line.find(':');
+        if (colon == std::string_view::npos) break;
+        const std::string_view word = line.substr(0, colon);
+        if (!reader::isQwkHeaderLineWord(word)) break;
+        std::string value = trimmed(std::string(line.substr(colon + 1)));
+        while (!value.empty() && (value.back() == '\0' || value.back() == '\r' || value.back() == '\n')) value.pop_back();
+        value = trimmed(value);
+        if (value.empty()) continue;
+        if (platform::equalsCaseless(word, "To")) f.to = take(value);
+        else if (platform::equalsCaseless(word, "From")) f.from = take(value);
+        else if (platform::equalsCaseless(word, "Subject")) f.subject = take(value);
+    }
+
+    // HEADERS.DAT's section.
+    if (section) {
+        platform::DosFile file;
+        if (file.open(headers_path_, platform::OpenMode::Read) && file.seek(section->position)) {
+            LineReader reader(file, section->position);
+            for (int i = 0; i < kSectionLineLimit; ++i) {
+                std::optional<std::string> line = reader.next();
+                if (!line || sectionOffset(*line) >= 0) break;
+                for (auto [key, field] : {std::pair<std::string_view, std::string*>{"To", &f.to},
+                                          {"From", &f.from}, {"Subject", &f.subject}}) {
+                    std::optional<std::string> v = sectionValue(*line, key);
+                    if (v && !v->empty()) *field = take(*v);
+                }
+            }
+        }
+    }
+    if (f.utf8) {
+        // The header's own fields of a UTF-8 message are UTF-8 too.
+        auto header_field = [](const std::string& value, const std::string& header) {
+            return value == header ? platform::utf8ToCp437(value) : value;
+        };
+        f.to = header_field(f.to, qwkFieldText(h.to));
+        f.from = header_field(f.from, qwkFieldText(h.from));
+        f.subject = header_field(f.subject, qwkFieldText(h.subject));
+    }
+    return f;
+}
+
+std::string QwkPacket::addressee(int64_t block, const QwkHeader& h) {
+    std::string to = qwkFieldText(h.to);
+    // Only a full field can have been cut from a longer name.
+    if (to.size() == sizeof h.to) to = messageFields(block, h).to;
+    return to;
+}
+
+bool QwkPacket::isPersonal(int64_t block, const QwkHeader& h) {
+    const std::string to = addressee(block, h);
     return sameNameCaseless(to, info.user_name) || sameNameCaseless(to, info.alias);
 }
 
@@ -420,12 +606,13 @@ uint16_t QwkPacket::countPersonal(const std::string& ndx_path, unsigned conferen
         const size_t got = f.read(chunk.data(), wanted * sizeof(NdxRecord)) / sizeof(NdxRecord);
         for (size_t i = 0; i < got; ++i) {
             QwkHeader h;
-            if (!readHeaderBlock(mbfToInteger(chunk[i].block), h)) {
+            const int64_t block = mbfToInteger(chunk[i].block);
+            if (!readHeaderBlock(block, h)) {
                 agree = false;
                 continue;
             }
             if (h.conference != conference) agree = false;
-            if (isPersonal(h)) ++personal;
+            if (isPersonal(block, h)) ++personal;
         }
         if (got < wanted) break;
         done += static_cast<uint32_t>(got);
@@ -482,6 +669,8 @@ void QwkPacket::close() {
         index_file_.close();
         conference_index_.clear();
         conference_index_.shrink_to_fit();
+        headers_sections_.clear();
+        headers_sections_.shrink_to_fit();
         loaded_conference_ = -1;
         header_buffer_.clear();
         header_buffer_.shrink_to_fit();
@@ -542,7 +731,7 @@ std::string QwkPacket::statusAddressee(uint64_t, int area, int n) {
     const msgbase::AreaRef ref = areaRecord(area);
     QwkHeader q;
     if (!selectArea(ref) || !messageHeader(n, q)) return {};
-    return qwkFieldText(q.to);
+    return addressee(conference_index_[size_t(n) - 1], q);
 }
 
 bool QwkPacket::loadMessage(int n) {
@@ -561,19 +750,23 @@ bool QwkPacket::loadMessage(int n) {
     }
     QwkHeader q;
     h = msgbase::MessageHeader{};
+    current_utf8_ = false;
     if (!messageHeader(n, q)) {
         setCurrentText(0, 0);
         return false;
     }
     h.number = qwkFieldNumber(q.number);
-    setFieldText(h.from, qwkFieldText(q.from));
-    setFieldText(h.to, qwkFieldText(q.to));
-    setFieldText(h.subject, qwkFieldText(q.subject));
+    const int64_t block = conference_index_[size_t(n) - 1];
+    const Fields f = messageFields(block, q);
+    current_utf8_ = f.utf8;
+    setFieldText(h.from, f.from);
+    setFieldText(h.to, f.to);
+    setFieldText(h.subject, f.subject);
     const std::string date = std::string(q.date, sizeof q.date) + " " + std::string(q.time, sizeof q.time);
     setFieldText(h.date, fieldText(date.data(), date.size()));
     h.reply_to = qwkFieldNumber(q.reference);
     h.reply_at = 0;
-    const int64_t offset = int64_t(conference_index_[size_t(n) - 1]) * int64_t(QWK_BLOCK_SIZE);
+    const int64_t offset = block * int64_t(QWK_BLOCK_SIZE);
     const uint32_t blocks = qwkFieldNumber(q.blocks);
     const uint64_t length = blocks > 1 ? uint64_t(blocks - 1) * QWK_BLOCK_SIZE : 0;
     setCurrentText(static_cast<uint32_t>(std::min<int64_t>(offset, UINT32_MAX)),
@@ -616,7 +809,7 @@ std::string QwkPacket::messageFrom(int n) {
     QwkHeader q;
     if (!messageHeader(n, q)) return {};
     h.number = qwkFieldNumber(q.number);
-    setFieldText(h.from, qwkFieldText(q.from));
+    setFieldText(h.from, messageFields(conference_index_[size_t(n) - 1], q).from);
     return fieldText(h.from);
 }
 
@@ -630,7 +823,7 @@ std::string QwkPacket::messageTo(int n) {
     QwkHeader q;
     if (!messageHeader(n, q)) return {};
     h.number = qwkFieldNumber(q.number);
-    setFieldText(h.to, qwkFieldText(q.to));
+    setFieldText(h.to, messageFields(conference_index_[size_t(n) - 1], q).to);
     return fieldText(h.to);
 }
 
@@ -645,7 +838,7 @@ std::string QwkPacket::messageSubject(int n) {
     QwkHeader q;
     if (!messageHeader(n, q)) return {};
     h.number = qwkFieldNumber(q.number);
-    setFieldText(h.subject, qwkFieldText(q.subject));
+    setFieldText(h.subject, messageFields(conference_index_[size_t(n) - 1], q).subject);
     return MailPacket::messageSubject(n);
 }
 

@@ -15,6 +15,14 @@
 // ends), and names from inside the packet are used only as plain names in
 // the Work path that are none of the reader's own files.
 //
+// Today's doors add to the 25-character header fields: lines at the top of
+// a text ("To: ", "From: ", "Subject: ") and the sections of HEADERS.DAT
+// (one per message, named by the hexadecimal offset of its header block in
+// MESSAGES.DAT) carry the long forms, and a section saying "Utf8: true"
+// marks its message's text and fields as UTF-8. The long forms replace the
+// header's fields, HEADERS.DAT's over the text's; UTF-8 fields are taken
+// into code page 437.
+//
 // Invariant: conference_index_ holds the block numbers of the messages of
 // conference loaded_conference_ (-1: none loaded), in message order.
 
@@ -80,6 +88,8 @@ public:
     bool indexesBuilt() const { return indexes_built_; }
     // The host information file this opening wrote.
     const std::string& hostInformationPath() const { return host_path_; }
+    // The message loadMessage loaded last is in UTF-8.
+    bool currentIsUtf8() const { return current_utf8_; }
     // The packet's new-files list ("NEWFILES.DAT" in the Work path), ""
     // when it has none.
     std::string newFilesPath() const;
@@ -94,9 +104,28 @@ private:
     // its conference.
     int writeIndexFile(const std::string& base_path, bool& agree);
     uint16_t countPersonal(const std::string& ndx_path, unsigned conference, uint32_t records, bool& agree);
-    bool isPersonal(const QwkHeader& h) const;
-    // Header block `block` (from 1) of MESSAGES.DAT, read through the
-    // header buffer; false when it is not wholly in the file.
+    // The to, from and subject of the message whose header block is
+    // `block`, long forms applied; utf8 says whether the message is UTF-8.
+    struct Fields {
+        std::string to, from, subject;
+        bool utf8 = false;
+    };
+    Fields messageFields(int64_t block, const QwkHeader& h);
+    // The addressee of that message: the header's, or its long form when
+    // the header's field is full.
+    std::string addressee(int64_t block, const QwkHeader& h);
+    bool isPersonal(int64_t block, const QwkHeader& h);
+    // HEADERS.DAT: where each section starts, by header offset.
+    void indexHeadersFile();
+    struct HeadersSection {
+        uint32_t header_offset;
+        uint32_t position;  // of its first line in HEADERS.DAT
+        bool utf8;
+    };
+    const HeadersSection* headersSection(int64_t block) const;
+    // Block `block` (from 1) of MESSAGES.DAT through the header buffer;
+    // false when it is not wholly in the file.
+    bool readBlock(int64_t block, char (&out)[QWK_BLOCK_SIZE]);
     bool readHeaderBlock(int64_t block, QwkHeader& out);
     // The header of message n of the current area.
     bool messageHeader(int n, QwkHeader& out);
@@ -117,6 +146,9 @@ private:
     int64_t header_buffer_first_ = 0;
     size_t header_buffer_count_ = 0;
     bool reply_file_refused_ = false;
+    std::string headers_path_;
+    std::vector<HeadersSection> headers_sections_;  // by header_offset
+    bool current_utf8_ = false;
 };
 
 // The screen box of the index building (language strings 27 and 28).

@@ -128,8 +128,9 @@ TEST_F(QwkPacketTest, Demo1OpensWithItsBoardUserAndOneMessage) {
     EXPECT_EQ(p.info.bbs_name, "Demo BBS");
     EXPECT_EQ(p.info.sysop_name, "John Sysop");
     EXPECT_EQ(p.info.user_name, "DEMO USER");
-    EXPECT_EQ(p.info.name_limit, 25);
-    EXPECT_EQ(p.info.subject_limit, 25);
+    // Longer than the header fields: the long forms travel in the text.
+    EXPECT_EQ(p.info.name_limit, 35);
+    EXPECT_EQ(p.info.subject_limit, 71);
     EXPECT_FALSE(p.indexesBuilt());
     EXPECT_EQ(dump(),
               "area 0 \"Main Board\" total 1 personal 1\n"
@@ -212,14 +213,14 @@ TEST_F(QwkPacketTest, Vision3PacketHasAnEmptyConferenceAndIgnoresPersonalNdx) {
     EXPECT_EQ(fs::file_size(work() / "VISION3.MIX"), sizeof(msgbase::IndexRecord));
 }
 
-TEST_F(QwkPacketTest, TestbbsPacketKeepsTheSysopNameWritten) {
+TEST_F(QwkPacketTest, TestbbsPacketKeepsTheSysopNameWrittenAndTakesTheLongSubjectOfItsHeadersFile) {
     unzipSample("TESTBBS.QWK");
     ASSERT_EQ(open("TESTBBS"), msgbase::OPEN_OK);
     EXPECT_EQ(qwk().info.sysop_name, "felonius");
     EXPECT_EQ(qwk().info.bbs_name, "Another Fine ViSiON/3 BBS");
     EXPECT_EQ(dump(),
               "area 1 \"General Discussion\" total 1 personal 0\n"
-              " 1: #4 Felonius -> All \"This is a very long subje\" 07-01-26 02:44\n"
+              " 1: #4 Felonius -> All \"This is a very long subject!!!\" 07-01-26 02:44\n"
               "  |Did this long subject line come through?\n"
               "area 0 \"Private Mail\" total 0 personal 0\n");
 }
@@ -244,8 +245,9 @@ TEST_F(QwkPacketTest, HostInformationFileDescribesThePacket) {
     EXPECT_EQ(int(h.index_record_length), 14);
     EXPECT_EQ(int(h.header_record_length), 186);
     EXPECT_EQ(h.uses_reply_store, 1);
-    EXPECT_EQ(h.from_to_length, 25);
-    EXPECT_EQ(h.subject_length, 25);
+    // The lengths the user may type: the long forms.
+    EXPECT_EQ(h.from_to_length, 35);
+    EXPECT_EQ(h.subject_length, 71);
     EXPECT_EQ(fieldText(h.packet_id), "MULTICNF");
     msgbase::AreaRecord r;
     std::memcpy(&r, inf.data() + 1230 + 80, sizeof r);
@@ -272,6 +274,12 @@ TEST_F(QwkPacketTest, HostInformationFileDescribesThePacket) {
 }
 
 // --- built packets: the edge cases ------------------------------------------------
+
+std::string hex(uint32_t n) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%x", n);
+    return text;
+}
 
 QwkMessage msg(uint16_t conference, uint32_t number, const std::string& to, std::vector<std::string> lines = {"x"}) {
     QwkMessage m;
@@ -672,6 +680,200 @@ TEST_F(QwkPacketTest, HeaderAccessorsReadOneFieldAndStripRe) {
     EXPECT_TRUE(p.loadMessage(2));
     EXPECT_FALSE(p.loadMessage(3));
     msgbase::theOpenPacket().clearHeaderList();
+}
+
+// --- as today's doors write them ----------------------------------------------------
+
+TEST_F(QwkPacketTest, IndexNamesOfFourDigitsActiveFlagFfAndNulPadding) {
+    QwkBuilder b;
+    QwkMessage m = msg(1, 1, "ALL", {"first line", "second line"});
+    m.active = 0xFF;
+    m.padding = '\0';
+    QwkMessage spaces = msg(1, 2, "ALL", {"padded with spaces"});
+    b.conference("1", "One").message(m).message(spaces).indexDigits(4);
+    b.write(work());
+    ASSERT_TRUE(fs::exists(work() / "0001.NDX"));
+    ASSERT_EQ(open(), msgbase::OPEN_OK);
+    EXPECT_FALSE(qwk().indexesBuilt());
+    EXPECT_EQ(dump(),
+              "area 1 \"One\" total 2 personal 0\n"
+              " 1: #1 SYSOP -> ALL \"Hello\" 01-11-26 09:00\n"
+              "  |first line\n"
+              "  |second line\n"
+              " 2: #2 SYSOP -> ALL \"Hello\" 01-11-26 09:00\n"
+              "  |padded with spaces\n");
+    // The NUL bytes are no part of the text.
+    ASSERT_TRUE(qwk().selectArea(qwk().areaRecord(1)));
+    ASSERT_TRUE(qwk().loadMessage(1));
+    EXPECT_EQ(qwk().textLength(), std::string("first line\xE3second line\xE3").size());
+}
+
+TEST_F(QwkPacketTest, LongFieldLinesAtTheTopOfATextReplaceTheHeaderFields) {
+    QwkBuilder b;
+    QwkMessage m = msg(1, 1, "A VERY LONG NAME OF THE RE",
+                       {"To: A Very Long Name Of The Recipient", "From: Somebody With A Long Name Too",
+                        "Subject: A subject that is longer than the header field", "@MSGID: 1:2/3 12345678",
+                        "@TZ: 0100", "@VIA: some tosser 1.0", "The text itself.", "To: not a header line"});
+    m.from = "SOMEBODY WITH A LONG NAME";
+    m.subject = "A SUBJECT THAT IS LONGER ";
+    // A blank line ends the header lines; only the field lines count.
+    QwkMessage blank = msg(1, 2, "ALL", {"", "Subject: in the text", "body"});
+    QwkMessage kludge_only = msg(1, 3, "ALL", {"@REPLY: 1:2/3 87654321", "Subject:", "Short body"});
+    b.conference("1", "One").message(m).message(blank).message(kludge_only);
+    b.write(work());
+    ASSERT_EQ(open(), msgbase::OPEN_OK);
+    EXPECT_EQ(dump(),
+              "area 1 \"One\" total 3 personal 0\n"
+              " 1: #1 Somebody With A Long Name Too -> A Very Long Name Of The Recipient \"A subject that is "
+              "longer than the header field\" 01-11-26 09:00\n"
+              "  |The text itself.\n"
+              "  |To: not a header line\n"
+              " 2: #2 SYSOP -> ALL \"Hello\" 01-11-26 09:00\n"
+              "  |\n"
+              "  |Subject: in the text\n"
+              "  |body\n"
+              " 3: #3 SYSOP -> ALL \"Hello\" 01-11-26 09:00\n"
+              "  |Short body\n");
+    msgbase::MailPacket& p = *msgbase::openedPacket();
+    ASSERT_TRUE(p.selectArea(p.areaRecord(1)));
+    EXPECT_EQ(p.messageTo(1), "A Very Long Name Of The Recipient");
+    EXPECT_EQ(p.messageFrom(1), "Somebody With A Long Name Too");
+    EXPECT_EQ(p.messageSubject(1), "A subject that is longer than the header field");
+    // The kludge command shows the hidden lines.
+    reader::renderOptions().show_kludges = true;
+    ASSERT_TRUE(p.loadMessage(3));
+    p.formatText();
+    std::vector<std::string> shown;
+    for (int i = 1; i <= p.lines.count; ++i) shown.push_back(p.textLine(i));
+    EXPECT_EQ(shown, (std::vector<std::string>{"@REPLY: 1:2/3 87654321", "Subject:", "Short body"}));
+}
+
+TEST_F(QwkPacketTest, HeaderLinesPastTheFirstBlockAndLinesThatAreCut) {
+    // Header lines running over several blocks are read whole; a long
+    // one that the text ends in the middle of still counts; a message
+    // whose header lines fill more than the looked-at top keeps its
+    // header's fields for the lines not reached.
+    std::vector<std::string> many(12, "@VIA: " + std::string(90, 'v'));
+    many.push_back("Subject: Far down the text");
+    many.push_back("Body");
+    QwkMessage far = msg(1, 1, "ALL", many);
+    QwkMessage early = msg(1, 2, "ALL", {"@VIA: x", "Subject: Found after a kludge", "Body"});
+    QwkMessage only = msg(1, 3, "ALL", {});
+    only.lines = {"Subject: " + std::string(100, 's')};
+    QwkBuilder b;
+    b.conference("1", "One").message(far).message(early).message(only);
+    b.write(work());
+    ASSERT_EQ(open(), msgbase::OPEN_OK);
+    msgbase::MailPacket& p = *msgbase::openedPacket();
+    ASSERT_TRUE(p.selectArea(p.areaRecord(1)));
+    EXPECT_EQ(p.messageSubject(1), "Hello");
+    EXPECT_EQ(p.messageSubject(2), "Found after a kludge");
+    EXPECT_EQ(p.messageSubject(3), std::string(71, 's'));
+    ASSERT_TRUE(p.loadMessage(1));
+    p.formatText();
+    ASSERT_EQ(p.lines.count, 1);
+    EXPECT_EQ(p.textLine(1), "Body");
+}
+
+TEST_F(QwkPacketTest, LongAddresseesCountAsPersonal) {
+    const std::string user = "JOHN JACOB JINGLEHEIMER SCHMIDT";
+    QwkBuilder b;
+    b.user(user).conference("1", "One");
+    b.message(msg(1, 1, user, {"To: " + user, "for you"}));
+    // Cut to the header field without a long form: not the user.
+    b.message(msg(1, 2, user, {"for somebody"}));
+    b.message(msg(1, 3, user, {"To: JOHN JACOB JINGLEHEIMER SMITH", "not you"}));
+    b.message(msg(1, 4, user, {"by HEADERS.DAT"}));
+    b.withIndexes(false);
+    QwkBuilder copy = b;
+    b.file("HEADERS.DAT", "[" + hex((copy.headerBlock(3) - 1) * 128) + "]\r\nTo: " + user + "\r\n");
+    b.write(work());
+    ASSERT_EQ(open(), msgbase::OPEN_OK);
+    msgbase::MailPacket& p = *msgbase::openedPacket();
+    EXPECT_EQ(p.personalCount(p.areaRecord(1)), 2);
+    ASSERT_TRUE(p.selectArea(p.areaRecord(1)));
+    std::vector<bool> personal;
+    for (int n = 1; n <= 4; ++n) personal.push_back((p.readStatus(n) & msgbase::ST_PERSONAL) != 0);
+    EXPECT_EQ(personal, (std::vector<bool>{true, false, false, true}));
+}
+
+TEST_F(QwkPacketTest, HeadersFileGivesTheLongFieldsByHeaderOffset) {
+    QwkBuilder b;
+    b.conference("1", "One");
+    b.message(msg(1, 1, "ALL", {"To: From The Text", "first"}));
+    b.message(msg(1, 2, "ALL", {"second"}));
+    b.message(msg(1, 3, "ALL", {"third"}));
+    const std::string at1 = hex((b.headerBlock(0) - 1) * 128), at2 = hex((b.headerBlock(1) - 1) * 128);
+    const std::string at3 = hex((b.headerBlock(2) - 1) * 128);
+    std::string headers;
+    // Sections of no header block, of an offset inside a block and past the
+    // end of the file, and lines outside any section, are passed over.
+    headers += "Subject: before any section\n";
+    headers += "[40]\nSubject: inside the packet header\n";
+    headers += "[" + at1 + "]\nMessage-ID: <1@bbs>\nSubject: The First Message Has A Long Subject Here\n";
+    // Longer forms than the reader holds are cut to 35 and 71 characters.
+    headers += "To: Long Recipient From The Headers File\n";
+    headers += "Subject: Longer than the subject field of the reader itself, which holds seventy-one\n";
+    headers += "[ffffff]\nSubject: past the end\n";
+    headers += "[zz]\n";
+    headers += "[" + at2 + "]\r\nFROM: In Any Case Of Its Keys And Long\r\nsubject:\r\n";
+    // A second section for the same offset does not count.
+    headers += "[" + at1 + "]\nSubject: A second section\n";
+    // Utf8: the fields in code page 437, "?" for what it has not.
+    headers += "[" + at3 + "]\nUtf8: true\nSubject: Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC 5\nFrom: J\xC3\xBCrgen\n";
+    b.file("HEADERS.DAT", headers);
+    b.write(work());
+    ASSERT_EQ(open(), msgbase::OPEN_OK);
+    EXPECT_EQ(dump(),
+              "area 1 \"One\" total 3 personal 0\n"
+              " 1: #1 SYSOP -> Long Recipient From The Headers Fil "
+              "\"Longer than the subject field of the reader itself, which holds seventy\" "
+              "01-11-26 09:00\n"
+              "  |first\n"
+              " 2: #2 In Any Case Of Its Keys And Long -> ALL \"Hello\" 01-11-26 09:00\n"
+              "  |second\n"
+              " 3: #3 J\x81rgen -> ALL \"Gr\x81\xE1" "e ? 5\" 01-11-26 09:00\n"
+              "  |third\n");
+    msgbase::MailPacket& p = *msgbase::openedPacket();
+    ASSERT_TRUE(p.selectArea(p.areaRecord(1)));
+    ASSERT_TRUE(p.loadMessage(3));
+    EXPECT_TRUE(qwk().currentIsUtf8());
+    ASSERT_TRUE(p.loadMessage(2));
+    EXPECT_FALSE(qwk().currentIsUtf8());
+}
+
+TEST_F(QwkPacketTest, HeadersFilesThatDoNotMatchTheMessages) {
+    struct Case {
+        const char* name;
+        std::string headers;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"no sections", std::string(100000, 'x')},
+        {"a million sections", [] {
+             std::string s;
+             for (int i = 0; i < 1000000; ++i) s += "[80]\n";
+             return s;
+         }()},
+        {"one endless line", "[80]\nSubject: " + std::string(3000000, 's')},
+        {"binary", std::string("\0[\xE3\xFF]\n\0\0", 8)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(work());
+        fs::create_directories(work());
+        QwkBuilder b;
+        b.conference("1", "One").message(msg(1, 1, "ALL", {"text"})).file("HEADERS.DAT", c.headers);
+        b.write(work());
+        ASSERT_EQ(open(), msgbase::OPEN_OK);
+        msgbase::MailPacket& p = *msgbase::openedPacket();
+        ASSERT_TRUE(p.selectArea(p.areaRecord(1)));
+        ASSERT_TRUE(p.loadMessage(1));
+        EXPECT_EQ(fieldText(msgbase::currentHeader().to), "ALL");
+        const std::string subject = fieldText(msgbase::currentHeader().subject);
+        EXPECT_TRUE(subject == "Hello" || subject == std::string(71, 's')) << subject;
+        msgbase::theOpenPacket().end();
+    }
 }
 
 }  // namespace
