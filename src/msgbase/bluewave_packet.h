@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "msgbase/bluewave_offline.h"
 #include "msgbase/packet.h"
 
 namespace quillon::msgbase {
@@ -34,6 +35,11 @@ public:
     // store.
     void openReplies() override;
     void closeReplies() override;
+    // The offline configuration files ".OLC" and ".PDQ" (bluewave_offline.h).
+    void loadOfflineConfig(AreaChanges& changes) override;
+    void saveOfflineConfig(AreaChanges& changes) override;
+    // The door settings kept in memory for the open packet.
+    OfflineDoorSettings offline_door;
 
     int headerWindowFirst() const { return header_first_; }
     int headerWindowLast() const { return header_last_; }
