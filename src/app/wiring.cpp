@@ -23,6 +23,7 @@
 #include "reader/crosspost_tags.h"
 #include "reader/message_entry.h"
 #include "reader/new_message_area.h"
+#include "reader/offline_config.h"
 #include "reader/reader_hooks.h"
 #include "reader/search_filter.h"
 #include "reader/text_renderer.h"
@@ -68,12 +69,13 @@ void wirePacketLife() {
 }
 
 // The packet menu and the reply-only menu. Outbound mail, the new-files
-// list, file requests and the offline configuration are not built yet.
+// list and file requests are not built yet.
 void wirePacketMenu() {
     packets::PacketMenuHooks& menu = packets::packetMenuHooks();
     menu.reading_area_list = [] { reader::readingAreaList(); };
     menu.new_message_in_chosen_area = [] { reader::newMessageInChosenArea(false); };
     menu.bulletin_list = [] { reader::bulletinList(); };
+    menu.offline_configuration = reader::offlineConfiguration;
 }
 
 // The composer's reach into the reading screens: the area picker of

@@ -39,7 +39,6 @@ const std::set<std::string> kNotBuiltYet = {
     "reader.pgp_add_keys",
     "packet_menu.outbound_mail",
     "packet_menu.new_files",
-    "packet_menu.offline_configuration",
     "packet_menu.file_requests",
     "setup.preferences",
     "family.hippo",
