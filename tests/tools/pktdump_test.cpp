@@ -13,6 +13,7 @@
 #include "msgbase/bluewave_records.h"
 #include "support/bluewave_builder.h"
 #include "support/packet_life.h"
+#include "support/qwk_builder.h"
 #include "support/test_paths.h"
 
 namespace quillon::testing {
@@ -125,6 +126,32 @@ TEST_F(PktDump, DumpsAnUnpackedQwkPacketFoundByItsControlFile) {
     EXPECT_TRUE(std::filesystem::exists(packet_dir / "QWK.INF"));
     EXPECT_TRUE(std::filesystem::exists(packet_dir / "QWK.MIX"));
     EXPECT_TRUE(std::filesystem::exists(packet_dir / "QWK.XTI"));
+}
+
+TEST_F(PktDump, DumpsTheLongFieldsOfAQwkPacketAndHidesItsHeaderLines) {
+    quillon::testing::QwkBuilder b;
+    quillon::testing::QwkMessage m;
+    m.conference = 7;
+    m.from = "A WRITER WITH A VERY LONG";
+    m.subject = "A subject longer than the";
+    m.lines = {"From: A Writer With A Very Long Name", "Subject: A subject longer than the header field",
+               "@MSGID: 1:2/3 4567", "The text."};
+    b.user("Reader").conference("7", "Seven").conference("8", "Eight").message(m);
+    b.write(packet_dir.path());
+    RunResult r = runTool("'" + packet_dir.path().string() + "'", scratch);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string expected =
+        "areas 2\n"
+        "area 1: number \"7\" tag \"7\" title \"Seven\" flags 0x0024 attributes 0x0002 total 1 personal 0 "
+        "unread 1\n"
+        "  message 1: number 1 from \"A Writer With A Very Long Name\" to \"ALL\" subject \"A subject longer than "
+        "the header field\" date \"01-11-26 09:00\" private 0 status 0x0000\n"
+        "    lines 1\n"
+        "    |The text.\n"
+        "area 2: number \"8\" tag \"8\" title \"Eight\" flags 0x0024 attributes 0x0002 total 0 personal 0 "
+        "unread 0\n";
+    ASSERT_GE(r.out.size(), expected.size()) << r.out;
+    EXPECT_EQ(r.out.substr(r.out.size() - expected.size()), expected) << r.out;
 }
 
 TEST_F(PktDump, EscapesBytesOutsidePrintableAscii) {

@@ -1,7 +1,10 @@
 // quillon-mkdemo DIR: puts sample mail packets into DIR (the demo home's
 // Message packets directory): Blue Wave packets written with the fixture
 // builder and packed with the real archivers, one with zip and one with
-// arj, so that a demo shows opening, reading and closing real archives.
+// arj, and a zipped QWK packet (several conferences, bulletins, personal
+// mail, long subjects and names on the lines at the top of a text and in
+// HEADERS.DAT), so that a demo shows opening, reading and closing real
+// archives.
 
 #include <unistd.h>
 
@@ -14,6 +17,7 @@
 #include "msgbase/bluewave_records.h"
 #include "platform/program_runner.h"
 #include "support/bluewave_builder.h"
+#include "support/qwk_builder.h"
 
 namespace {
 
@@ -85,6 +89,64 @@ BlueWaveBuilder retroBoard() {
     return b;
 }
 
+quillon::testing::QwkMessage qwkMessage(uint16_t conference, uint32_t number, std::string from, std::string to,
+                                        std::string subject, std::string date, std::vector<std::string> lines) {
+    quillon::testing::QwkMessage m;
+    m.conference = conference;
+    m.number = number;
+    m.from = std::move(from);
+    m.to = std::move(to);
+    m.subject = std::move(subject);
+    m.date = std::move(date);
+    m.lines = std::move(lines);
+    return m;
+}
+
+// A QWK board: the long forms ride on the lines at the top of a text, or
+// in HEADERS.DAT by the offset of the message's header block.
+quillon::testing::QwkBuilder qwkBoard() {
+    quillon::testing::QwkBuilder b;
+    b.bbs("QWK Demo Board").sysop("Quentin Sysop, Sysop").bbsId("DEMOQWK").user("DEMO USER");
+    b.conference("0", "Main Board")
+        .conference("1", "General Chat")
+        .conference("2", "Programming")
+        .conference("3", "Quiet Corner")
+        .conference("1001", "Far Away Conference");
+    b.doorId("DOOR = QuillonDemo\r\nCONTROLNAME = QWKDEMO\r\nCONTROLTYPE = ADD\r\nCONTROLTYPE = DROP\r\n"
+             "MIXEDCASE = YES\r\n");
+    b.bulletinNames({"HELLO", "NEWS", "GOODBYE"});
+    b.file("HELLO", "\x1b[1;36mWelcome to the QWK Demo Board!\x1b[0m\r\n\r\n"
+                    "This bulletin came with the packet: CONTROL.DAT names it.\r\n");
+    b.file("NEWS", "News: the Far Away Conference is numbered 1001.\r\n");
+    b.message(qwkMessage(0, 1, "Quentin Sysop", "All", "Welcome to QWK", "03-01-24",
+                         {"Hello everybody,", "", "this QWK packet was made for trying the reader out.",
+                          "Reply to a message, then close the packet: the replies go", "into DEMOQWK.REP.",
+                          "", "Quentin"}));
+    b.message(qwkMessage(0, 2, "Quentin Sysop", "DEMO USER", "Your account", "03-01-24",
+                         {"Hi Demo,", "", "your account is set up. This message is personal mail."}));
+    b.message(qwkMessage(1, 3, "Penelope Longname-Smythe", "All", "A long subject that the QW", "03-02-24",
+                         {"Subject: A long subject that the QWK header field could never hold",
+                          "@MSGID: 1:2/3 0badc0de", "@TZ: 0100",
+                          "The subject of this message is longer than 25 characters:",
+                          "it came on a line at the top of the text, hidden like a kludge."}));
+    b.message(qwkMessage(1, 4, "DEMO USER", "Penelope Longname-Smythe", "Re: A long subject that t", "03-02-24",
+                         {"Subject: Re: A long subject that the QWK header field could never hold",
+                          "It came through whole."}));
+    b.message(qwkMessage(1, 5, "Bartholomew Q. Longfellow", "Penelope Longname-Smythe", "Names too",
+                         "03-03-24", {"My whole name and yours are in HEADERS.DAT."}));
+    b.message(qwkMessage(2, 6, "Cody Coder", "All", "Hello world in C", "03-04-24",
+                         {"#include <stdio.h>", "", "int main(void)", "{", "    puts(\"Hello, world!\");",
+                          "    return 0;", "}"}));
+    b.message(qwkMessage(1001, 7, "Faraway Fred", "DEMO USER", "Greetings from afar", "03-05-24",
+                         {"Conference 1001 has the index file 1001.NDX."}));
+    char offset[16];
+    std::snprintf(offset, sizeof offset, "%x", (b.headerBlock(4) - 1) * 128);
+    b.file("HEADERS.DAT", std::string("[") + offset +
+                              "]\r\nFrom: Bartholomew Quincy Longfellow III\r\n"
+                              "To: Penelope Longname-Smythe\r\nSubject: Names too long for the QWK header\r\n");
+    return b;
+}
+
 // Packs the files of dir into archive with program and its words.
 bool pack(const fs::path& dir, const std::string& program, std::vector<std::string> words) {
     quillon::platform::RunOptions options;
@@ -149,6 +211,19 @@ int main(int argc, char** argv) {
         if (!ok || !fs::exists(out)) {
             std::fprintf(stderr, "quillon-mkdemo: could not make %s (is %s installed?)\n", job.archive.c_str(),
                          job.arj ? "arj" : "zip");
+            ++failures;
+        }
+    }
+    {
+        fs::remove_all(staging, ec);
+        fs::create_directories(staging);
+        qwkBoard().write(staging);
+        const fs::path out = target / "DEMOQWK.QWK";
+        fs::remove(out, ec);
+        std::vector<std::string> words = {"-q", "-j", out.string()};
+        for (const auto& f : filesOf(staging)) words.push_back(f);
+        if (!pack(staging, "zip", words) || !fs::exists(out)) {
+            std::fprintf(stderr, "quillon-mkdemo: could not make DEMOQWK.QWK (is zip installed?)\n");
             ++failures;
         }
     }
