@@ -8,6 +8,7 @@
 #include "compose/table_editor.h"
 #include "compose/tagline_adopt.h"
 #include "frame/main_menu.h"
+#include "frame/preference_editor.h"
 #include "frame/setup_screens.h"
 #include "msgbase/open_packet.h"
 #include "packets/archiver_host.h"
@@ -17,6 +18,7 @@
 #include "packets/packet_open.h"
 #include "packets/qwk/qwk_packet.h"
 #include "packets/reply_only.h"
+#include "packets/select_mail_packet.h"
 #include "reader/ansi_viewer.h"
 #include "reader/area_list.h"
 #include "reader/bulletin_list.h"
@@ -24,6 +26,7 @@
 #include "reader/message_entry.h"
 #include "reader/new_message_area.h"
 #include "reader/offline_config.h"
+#include "reader/preference_area_picker.h"
 #include "reader/reader_hooks.h"
 #include "reader/search_filter.h"
 #include "reader/text_renderer.h"
@@ -51,10 +54,15 @@ void wireMainMenu() {
     menu.setup = frame::runSetup;
 }
 
-// The setup's reach into the composer: the list of translation tables. The
-// preference editor is not built yet.
+// The setup's reach into the composer: the list of translation tables; and
+// the preference editor with its packet chooser and area picker.
 void wireSetup() {
-    frame::setupHooks().translation_tables = [] { compose::selectTable(nullptr, nullptr); };
+    frame::SetupHooks& setup = frame::setupHooks();
+    setup.translation_tables = [] { compose::selectTable(nullptr, nullptr); };
+    setup.preferences = frame::preferenceMenu;
+    setup.preference_packet = [] { return packets::selectMailPacket(packets::kSelectModeSetupFile); };
+    setup.area_override_picker = reader::areaOverridePicker;
+    setup.table_name = [](std::string& name) { return compose::selectTable(&name, nullptr); };
 }
 
 // What the packet list does with its choice: the life of one open packet,

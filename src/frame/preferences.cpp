@@ -19,6 +19,7 @@ struct PreferenceState {
     std::string current_area;
     std::string packet;
     std::string built_for_packet;  // the identifier current_area belongs to
+    bool built_for_area = false;   // built by the packet-and-area overload
     std::optional<std::string> data_dir;  // set for tests; else the configuration's
     AreaOverrideTargets override_targets;
     uint64_t reads = 0;
@@ -272,6 +273,7 @@ void readPreferenceLevel(int level, std::string_view name) {
 void selectPreferences() {
     PreferenceState& s = state();
     s.current_area.clear();
+    s.built_for_area = false;
     readPreferenceLevel(PREF_LEVEL_DEFAULT);
     s.lower = s.effective;
     setBuiltinPreferences(s.effective);
@@ -279,9 +281,11 @@ void selectPreferences() {
     s.effective = s.lower;
 }
 
-void selectPreferences(std::string_view packet_identifier, std::string_view area_tag) {
+namespace {
+
+void buildForArea(std::string_view packet_identifier, std::string_view area_tag) {
     PreferenceState& s = state();
-    if (area_tag == s.current_area && packet_identifier == s.built_for_packet) return;
+    s.built_for_area = true;
     s.current_area = std::string(area_tag);
     s.built_for_packet = std::string(packet_identifier);
     setPreferencePacket(packet_identifier);
@@ -295,6 +299,57 @@ void selectPreferences(std::string_view packet_identifier, std::string_view area
     setBuiltinPreferences(s.effective);
     inheritFrom(s.lower, s.effective);
     s.effective = s.lower;
+}
+
+}  // namespace
+
+void selectPreferences(std::string_view packet_identifier, std::string_view area_tag) {
+    const PreferenceState& s = state();
+    if (s.built_for_area && area_tag == s.current_area && packet_identifier == s.built_for_packet) return;
+    buildForArea(packet_identifier, area_tag);
+}
+
+void rebuildPreferences(std::string_view packet) {
+    PreferenceState& s = state();
+    if (s.built_for_area) {
+        const std::string built_packet = s.built_for_packet;
+        const std::string area = s.current_area;
+        buildForArea(built_packet, area);
+    } else {
+        selectPreferences();
+    }
+    setPreferencePacket(packet);
+}
+
+std::vector<std::string> preferenceAreaRecordNames() {
+    std::vector<std::string> names;
+    DosFile file;
+    int64_t size = 0;
+    if (!openForReading(preferenceFilePath(PREF_LEVEL_PACKET), file, size)) return names;
+    PreferenceRecord r;
+    const int64_t count = size / static_cast<int64_t>(kRecord);
+    for (int64_t i = 1; i < count && readRecord(file, size, i, r); ++i) names.push_back(fieldText(r.record_name));
+    return names;
+}
+
+bool ensurePreferenceFile() {
+    const std::string path = preferenceFilePath(PREF_LEVEL_PACKET);
+    DosFile file;
+    return !path.empty() && file.open(path, OpenMode::ReadWriteCreate);
+}
+
+bool removePreferenceRecord(int64_t index) {
+    const std::string path = preferenceFilePath(PREF_LEVEL_PACKET);
+    DosFile file;
+    if (index < 1 || path.empty() || !file.open(path, OpenMode::ReadWrite)) return false;
+    const int64_t size = file.size();
+    const int64_t from = (index + 1) * static_cast<int64_t>(kRecord);
+    if (size < from) return false;
+    // What follows the record, a torn tail included, moves up by one record.
+    std::string rest(static_cast<size_t>(size - from), '\0');
+    if (!file.seek(from) || file.read(rest.data(), rest.size()) != rest.size()) return false;
+    if (!file.seek(from - static_cast<int64_t>(kRecord)) || !file.write(rest)) return false;
+    return file.truncate(size - static_cast<int64_t>(kRecord));
 }
 
 void savePreferenceLevel(int level, std::string_view name) {

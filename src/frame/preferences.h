@@ -177,6 +177,23 @@ void selectPreferences(std::string_view packet_identifier, std::string_view area
 // cannot be opened or created means nothing is saved, silently.
 void savePreferenceLevel(int level, std::string_view name = {});
 
+// Builds effectivePreferences() again for the packet and area it was last
+// built for (or for none), with `packet` as preferencePacket() again: the
+// preference editor works on effectivePreferences() and leaves it holding
+// the last level it edited.
+void rebuildPreferences(std::string_view packet);
+
+// The area records of preferencePacket()'s setup information file: the
+// names of records 1, 2, ... in file order (entry i is record i + 1).
+std::vector<std::string> preferenceAreaRecordNames();
+// Opens the setup information file for update, or creates it empty; false
+// when neither works.
+bool ensurePreferenceFile();
+// Removes area record `index` (from 1): the records after it move up by
+// one and the file is one record shorter. False when there is no such
+// record or the file cannot be rewritten.
+bool removePreferenceRecord(int64_t index);
+
 // The file a level is kept in ("" when the packet identifier cannot name a
 // file in the data directory).
 std::string preferenceFilePath(int level);

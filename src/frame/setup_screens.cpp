@@ -318,7 +318,10 @@ Option packetFlag(const char* label, ConfigRecord& c, uint16_t mask, bool always
 
 ui::HookSlots SetupHooks::slots() const {
     return {{"preferences", static_cast<bool>(preferences)},
-            {"translation_tables", static_cast<bool>(translation_tables)}};
+            {"translation_tables", static_cast<bool>(translation_tables)},
+            {"preference_packet", static_cast<bool>(preference_packet)},
+            {"area_override_picker", static_cast<bool>(area_override_picker)},
+            {"table_name", static_cast<bool>(table_name)}};
 }
 
 SetupHooks& setupHooks() {

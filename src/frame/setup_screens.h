@@ -7,6 +7,8 @@
 // whether to write the configuration file or read it back.
 
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "ui/hooks.h"
 
@@ -17,6 +19,13 @@ namespace quillon::frame {
 struct SetupHooks {
     std::function<void()> preferences;         // the preference editor
     std::function<void()> translation_tables;  // the list of translation tables
+    // For the preference editor: "Select mail packet" showing which packets
+    // have a setup information file (the chosen identifier, or none), the
+    // area picker of the packet named by preferencePacket(), and the list
+    // of translation tables picking a name (true when one was picked).
+    std::function<std::optional<std::string>()> preference_packet;
+    std::function<void()> area_override_picker;
+    std::function<bool(std::string& name)> table_name;
 
     ui::HookSlots slots() const;
 };

@@ -29,8 +29,7 @@
 namespace quillon::app {
 namespace {
 
-// Not built yet: the composer and what hangs on it, the preference editor,
-// the outbound list, file requests, the offline configuration and the OMEN and Hippo
+// Not built yet: the composer and what hangs on it, the outbound list, file requests, the offline configuration and the OMEN and Hippo
 // families.
 const std::set<std::string> kNotBuiltYet = {
     "reader.show_own_reply",
@@ -40,7 +39,6 @@ const std::set<std::string> kNotBuiltYet = {
     "packet_menu.outbound_mail",
     "packet_menu.new_files",
     "packet_menu.file_requests",
-    "setup.preferences",
     "family.hippo",
     "family.omen",
 };
