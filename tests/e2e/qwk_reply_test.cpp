@@ -1,0 +1,191 @@
+// A QWK packet in the built program, in a real terminal: the zipped demo
+// QWK packet chosen from the packet list, a message with a long subject
+// read, a reply written with a stand-in editor script, the packet closed;
+// the ".REP" in the Reply packets directory is unzipped and its ".MSG" read
+// the way a QWK door reads it: the first block, the reply's header block
+// (status, conference, date, names, subject cut to the field, reference,
+// block count, active flag, conference number), and the text blocks with
+// 0xE3 line ends, the long subject on a line at the top.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "packets/qwk/qwk_records.h"
+#include "packets/qwk/qwk_reply_export.h"
+#include "support/demo_home.h"
+#include "support/test_paths.h"
+#include "support/tmux_session.h"
+
+namespace quillon {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::hotkeyOf;
+using testing::shellWord;
+using testing::TempDir;
+using testing::TmuxSession;
+
+constexpr std::chrono::seconds kPatience{20};
+constexpr char kLongSubject[] = "A long subject that the QWK header field could never hold";
+
+class QwkReply : public testing::DemoHomeTest {
+protected:
+    void SetUp() override {
+        DemoHomeTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        if (testing::commandOutput("command -v unzip").empty()) GTEST_SKIP() << "unzip is not installed";
+        ASSERT_TRUE(fs::exists(home / "DOWNLOAD" / "DEMOQWK.QWK")) << "quillon-mkdemo made no QWK packet";
+        editor = home / "editor.sh";
+        testing::writeFile(editor, "#!/bin/sh\nprintf 'Typed in the stand-in editor.\\nSecond line.\\n' >> \"$1\"\n");
+        fs::permissions(editor, fs::perms::owner_all);
+    }
+
+    std::string script() const {
+        return "cd " + shellWord(home.path().string()) +
+               " && export COMSPEC=/bin/sh ASAN_OPTIONS=detect_leaks=0 VISUAL=" + shellWord(editor.string()) +
+               " EDITOR=" + shellWord(editor.string()) + "; " + shellWord(program.string()) +
+               "; echo finished; sleep 60";
+    }
+
+    bool waitFor(TmuxSession& t, const std::string& text) { return t.waitFor(text, kPatience); }
+    bool waitForRegex(TmuxSession& t, const std::string& pattern) {
+        const std::regex re(pattern);
+        return t.waitUntil([&re](const std::string& pane) { return std::regex_search(pane, re); }, kPatience);
+    }
+
+    // The bar onto the row holding `text` (rows from `first`), Enter.
+    void choose(TmuxSession& t, const std::string& text, int first) {
+        ASSERT_TRUE(waitFor(t, text)) << t.last();
+        const std::string pane = t.last();
+        int wanted = -1;
+        for (int r = first; r <= 25 && wanted < 0; ++r)
+            if (TmuxSession::cells(pane, r, 1, 80).find(text) != std::string::npos) wanted = r;
+        ASSERT_GE(wanted, first) << pane;
+        for (int row = first; row < wanted; ++row) t.keys("Down");
+        t.keys("Enter");
+    }
+
+    fs::path editor;
+};
+
+TEST_F(QwkReply, AZippedQwkPacketReadAnsweredAndClosedGivesTheReplyPacketADoorReads) {
+    const auto started = std::time(nullptr);
+    TmuxSession t("sh -c " + shellWord(script()));
+    ASSERT_TRUE(waitFor(t, "Public beta version info")) << t.last();
+    t.keys("x");
+    ASSERT_TRUE(waitFor(t, strings[0])) << t.last();
+    t.keys("Enter");
+    ASSERT_TRUE(waitFor(t, strings[9])) << t.last();
+    ASSERT_NO_FATAL_FAILURE(choose(t, "DEMOQWK  QWK", 6));
+    ASSERT_TRUE(waitFor(t, strings[11])) << t.last();
+    EXPECT_TRUE(waitFor(t, "QWK Demo Board")) << t.last();
+
+    // The area list, past the personal-mail result: every conference with
+    // messages (the list leaves the empty ones out).
+    t.keys(hotkeyOf(strings[12]));
+    ASSERT_TRUE(waitFor(t, strings[89])) << t.last();
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitGone(strings[89], kPatience)) << t.last();
+    ASSERT_TRUE(waitFor(t, strings[21])) << t.last();
+    for (const char* title : {"Main Board", "General Chat", "Programming", "Far Away Conference"})
+        EXPECT_TRUE(waitFor(t, title)) << title << "\n" << t.last();
+
+    // General Chat: its first message has the long subject, whole.
+    ASSERT_NO_FATAL_FAILURE(choose(t, "General Chat", 6));
+    ASSERT_TRUE(waitForRegex(t, "Msg# +From")) << t.last();
+    ASSERT_NO_FATAL_FAILURE(choose(t, "3 Penelope", 4));
+    ASSERT_TRUE(waitFor(t, "The subject of this message is longer")) << t.last();
+    EXPECT_TRUE(waitFor(t, kLongSubject)) << t.last();
+    // Its header lines are hidden.
+    EXPECT_EQ(t.last().find("@MSGID"), std::string::npos) << t.last();
+
+    // The reply: the form is filled from the message; accepted, the editor
+    // runs, saved without a tagline.
+    t.keys("R");
+    ASSERT_TRUE(waitFor(t, "Reply in General Chat")) << t.last();
+    EXPECT_TRUE(waitForRegex(t, "To +: Penelope Longname-Smythe")) << t.last();
+    EXPECT_TRUE(waitFor(t, kLongSubject)) << t.last();
+    t.keys("F10");
+    ASSERT_TRUE(waitFor(t, "Save the message")) << t.last();
+    t.keys("Enter");
+    ASSERT_TRUE(waitFor(t, "Select tagline")) << t.last();
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitGone("Select tagline", kPatience)) << t.last();
+    ASSERT_TRUE(waitFor(t, "The subject of this message is longer")) << t.last();
+
+    // Out to the packet menu and close.
+    t.keys("Escape");
+    ASSERT_TRUE(waitForRegex(t, "Msg# +From")) << t.last();
+    t.keys("Escape");
+    ASSERT_TRUE(waitFor(t, strings[21])) << t.last();
+    t.keys("Escape");
+    ASSERT_TRUE(waitFor(t, strings[11])) << t.last();
+    EXPECT_TRUE(waitForRegex(t, "Replies +: 1 ")) << t.last();
+    t.keys(hotkeyOf(strings[18]));
+    ASSERT_TRUE(waitFor(t, strings[48])) << t.last();
+    t.keys("Enter");
+    ASSERT_TRUE(waitFor(t, strings[0])) << t.last();
+
+    // The reply packet holds the reply file only.
+    const fs::path reply_packet = home / "UPLOAD" / "DEMOQWK.REP";
+    ASSERT_TRUE(fs::exists(reply_packet));
+    EXPECT_EQ(testing::commandOutput("unzip -Z1 " + shellWord(reply_packet.string())), "DEMOQWK.MSG\n");
+    TempDir unzipped;
+    ASSERT_EQ(testing::commandOutput("cd " + shellWord(unzipped.path().string()) + " && unzip -q " +
+                                     shellWord(reply_packet.string()) + " && echo unzipped"),
+              "unzipped\n");
+    const std::string msg = testing::readFile(unzipped / "DEMOQWK.MSG");
+    ASSERT_EQ(msg.size() % 128, 0u);
+    ASSERT_GE(msg.size(), 3u * 128);
+    EXPECT_EQ(msg.substr(0, 128), "DEMOQWK" + std::string(121, ' '));
+
+    packets::QwkHeader h;
+    std::memcpy(&h, msg.data() + 128, sizeof h);
+    EXPECT_EQ(h.status, ' ');
+    EXPECT_EQ(std::string(h.number, 7), "1      ");
+    // The time of writing, in the local wall-clock time the reply store
+    // keeps, to the minute.
+    auto wallClock = [](std::time_t at) {
+        std::tm local{};
+        localtime_r(&at, &local);
+        return int64_t(at) + local.tm_gmtoff;
+    };
+    const int64_t written = packets::qwkDateSeconds(h.date, h.time);
+    EXPECT_GE(written, wallClock(started) - 60) << std::string(h.date, 13);
+    EXPECT_LE(written, wallClock(std::time(nullptr))) << std::string(h.date, 13);
+    // Mixed case allowed by the door (MIXEDCASE = YES in DOOR.ID).
+    EXPECT_EQ(std::string(h.to, 25), "Penelope Longname-Smythe ");
+    EXPECT_EQ(std::string(h.from, 25), "DEMO USER" + std::string(16, ' '));
+    // The subject cut to its field; the whole one is on the text's first line.
+    EXPECT_EQ(std::string(h.subject, 25), std::string(kLongSubject, 25));
+    EXPECT_EQ(std::string(h.reference, 8), "3       ");
+    const size_t blocks = msg.size() / 128 - 1;
+    EXPECT_EQ(std::string(h.blocks, 6), std::to_string(blocks) + std::string(6 - std::to_string(blocks).size(), ' '));
+    EXPECT_EQ(h.active, packets::QWK_ACTIVE);
+    EXPECT_EQ(int(h.conference), 1);
+
+    const std::string text = msg.substr(256);
+    const std::string first_line = std::string("Subject: ") + kLongSubject + "\xE3";
+    EXPECT_EQ(text.substr(0, first_line.size()), first_line) << text;
+    EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+    const std::string typed = "Typed in the stand-in editor.\xE3Second line.\xE3";
+    const size_t end = text.find_last_not_of(' ') + 1;
+    ASSERT_GE(end, typed.size());
+    EXPECT_EQ(text.substr(end - typed.size(), typed.size()), typed) << text;
+    // Padded with spaces to the last block only.
+    EXPECT_LT(text.size() - end, 128u);
+
+    t.keys("Escape");
+    ASSERT_TRUE(waitFor(t, strings[5])) << t.last();
+    t.keys("Enter");
+    ASSERT_TRUE(waitFor(t, "finished")) << t.last();
+}
+
+}  // namespace
+}  // namespace quillon
