@@ -12,6 +12,7 @@
 #include "frame/setup_screens.h"
 #include "msgbase/open_packet.h"
 #include "packets/archiver_host.h"
+#include "packets/hippo/hippo_packet.h"
 #include "packets/open_request.h"
 #include "packets/packet_list.h"
 #include "packets/packet_menu.h"
@@ -36,12 +37,13 @@ namespace quillon::app {
 namespace {
 
 // The packet families and how their texts become display lines. Blue Wave
-// is the message base's own family, QWK the packets' import; OMEN and Hippo
-// are not built yet, and opening one of their packets says so.
+// is the message base's own family, QWK and Hippo the packets' imports;
+// OMEN is not built yet, and opening one of its packets says so.
 void wirePacketFamilies() {
     msgbase::OpenPacket& packet = msgbase::theOpenPacket();
     packet.setFactory(msgbase::FAMILY_BLUEWAVE, msgbase::makeBlueWavePacket);
     packet.setFactory(msgbase::FAMILY_QWK, packets::makeQwkPacket);
+    packet.setFactory(msgbase::FAMILY_HIPPO, packets::makeHippoPacket);
     packet.setTextFormatter(&reader::textRenderer());
 }
 

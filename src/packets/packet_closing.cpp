@@ -11,6 +11,7 @@
 #include "packets/archiver_settings.h"
 #include "packets/archiver_status_save.h"
 #include "packets/close_dialog.h"
+#include "packets/hippo/hippo_packet.h"
 #include "packets/packet_life_paths.h"
 #include "packets/packet_open.h"
 #include "packets/packet_steps.h"
@@ -145,9 +146,13 @@ void renamePacket(OpenPacketState& st, Closing& k) {
     st.restart_file.setPacketFileName(st.file_name);
 }
 
+// A Hippo packet kept unpacked at this opening for the first time has its
+// stored-packet number from the import.
 void countMessagesAgain(OpenPacketState& st, Closing& k) {
     k.totals = packetTotals(true);
     k.stored_number = st.kept_unpacked ? st.record.stored_number : 0;
+    if (const auto* hippo = dynamic_cast<const HippoPacket*>(msgbase::openedPacket()); hippo && hippo->keptUnpacked())
+        k.stored_number = hippo->storedNumber();
 }
 
 // The family writes its reply files; the packet closes.
@@ -240,10 +245,12 @@ void disposeOfPacketFile(OpenPacketState& st, Closing& k) {
     const CloseChoices& c = st.choices;
     if (c.delete_packet) {
         if (!k.packet_gone) platform::deleteFile(k.packet_path);
+        // A packet kept unpacked lives in its stored files: they go with it.
+        if (st.record.kept_unpacked != 0)
+            removeStoredPacket(configuredDirectory(k.cfg.unpacked_dir), recordIdentifier(st.record), k.stored_number);
         return;
     }
-    if (c.move) {
-        if (k.packet_gone || st.kept_unpacked) return;
+    if (c.move && !k.packet_gone && !st.kept_unpacked) {
         const std::string old_dir = configuredDirectory(k.cfg.old_packet_dir);
         if (moveFile(k.packet_path, old_dir)) return;
         packetNotMovedBox(k.ui, k.packet_path, old_dir);

@@ -29,8 +29,8 @@
 namespace quillon::app {
 namespace {
 
-// Not built yet: the composer and what hangs on it, the outbound list, file requests, the offline configuration and the OMEN and Hippo
-// families.
+// Not built yet: the composer and what hangs on it, the outbound list, file
+// requests, the offline configuration and the OMEN family.
 const std::set<std::string> kNotBuiltYet = {
     "reader.show_own_reply",
     "reader.save_to_file",
@@ -39,7 +39,6 @@ const std::set<std::string> kNotBuiltYet = {
     "packet_menu.outbound_mail",
     "packet_menu.new_files",
     "packet_menu.file_requests",
-    "family.hippo",
     "family.omen",
 };
 

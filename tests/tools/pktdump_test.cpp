@@ -12,6 +12,7 @@
 
 #include "msgbase/bluewave_records.h"
 #include "support/bluewave_builder.h"
+#include "support/hippo_builder.h"
 #include "support/packet_life.h"
 #include "support/qwk_builder.h"
 #include "support/test_paths.h"
@@ -152,6 +153,37 @@ TEST_F(PktDump, DumpsTheLongFieldsOfAQwkPacketAndHidesItsHeaderLines) {
         "unread 0\n";
     ASSERT_GE(r.out.size(), expected.size()) << r.out;
     EXPECT_EQ(r.out.substr(r.out.size() - expected.size()), expected) << r.out;
+
+TEST_F(PktDump, DumpsAnUnpackedHippoPacketFoundByItsCommandFile) {
+    HippoBuilder b("HIPPO");
+    HippoInfo info;
+    info.areas = {{"General", "", "MEMBER, WRITE"}};
+    b.info(info);
+    HippoMessage m;
+    m.number = 5;
+    m.lines = {"First line.", "Second line."};
+    b.message(m);
+    b.write(packet_dir.path());
+    RunResult r = runTool("'" + packet_dir.path().string() + "'", scratch);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "packet \"HIPPO\"\n"
+              "family 2\n"
+              "user \"John Doe\"\n"
+              "alias \"\"\n"
+              "sysop \"Sam Sysop\"\n"
+              "bbs \"Hippo Test BBS\"\n"
+              "areas 1\n"
+              "area 1: number \"1\" tag \"1\" title \"General\" flags 0x0061 attributes 0x0010 total 1 personal 0 "
+              "unread 1\n"
+              "  message 1: number 5 from \"Sam Sysop\" to \"All\" subject \"Hello\" date \"12-25-26 09:30\" "
+              "private 0 status 0x0000\n"
+              "    lines 2\n"
+              "    |First line.\n"
+              "    |Second line.\n");
+    // The converted files and the host information file beside it.
+    for (const char* name : {"HIPPO.IDX", "HIPPO.DAT", "HIPPO.MIX", "HIPPO.INF", "HIPPO.XTI"})
+        EXPECT_TRUE(std::filesystem::exists(packet_dir / name)) << name;
 }
 
 TEST_F(PktDump, EscapesBytesOutsidePrintableAscii) {

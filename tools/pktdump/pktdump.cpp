@@ -4,12 +4,15 @@
 //
 //   quillon-pktdump [--family N] [--id IDENTIFIER] DIRECTORY
 //
-// The family defaults to QWK (4) when the directory holds CONTROL.DAT, else
-// to Blue Wave (1; 2 Hippo and 3 OMEN when their families are built in).
-// Without --id a Blue Wave packet is the one area file ("*.INF") in the
-// directory, and a QWK packet is called "QWK" (its work files and host
+// The family defaults to Hippo (2) when the directory holds a command file
+// ("*.HD"), to QWK (4) when it holds CONTROL.DAT, else to Blue Wave (1; 3
+// OMEN when its family is built in). Without --id a Blue Wave packet is the
+// one area file ("*.INF") in the directory, a Hippo packet the one command
+// file, and a QWK packet is called "QWK" (its work files and host
 // information file are written into the directory under that name; the
-// packet identifier shown is the one CONTROL.DAT gives). Opening creates
+// packet identifier shown is the one CONTROL.DAT gives). A Hippo packet's
+// converted files and its host information file are written beside its
+// command file. Opening creates
 // the status file when the packet has none, as the reader does. Texts are shown as the renderer gives them
 // at 80 columns with reformatting off, under the built-in preferences (so
 // subjects lose a leading "Re:"); bytes outside printable ASCII are written
@@ -118,10 +121,23 @@ int main(int argc, char** argv) {
     }
     if (directory.empty() || family < 0 || family > 4) return usage();
     directory = platform::normalizePath(directory);
+    const std::vector<platform::DirEntry> command_files = platform::findFiles(directory, "*.HD");
+    if (family == 0 && !command_files.empty()) family = msgbase::FAMILY_HIPPO;
     if (family == 0)
         family = platform::findCaseless(directory, "CONTROL.DAT").empty() ? msgbase::FAMILY_BLUEWAVE
                                                                             : msgbase::FAMILY_QWK;
-    if (family == msgbase::FAMILY_QWK) {
+    if (family == msgbase::FAMILY_HIPPO) {
+        if (identifier.empty()) {
+            if (command_files.size() != 1) {
+                std::fprintf(stderr, "quillon-pktdump: %s: %s\n", directory.c_str(),
+                             command_files.empty() ? "no command file (*.HD) found"
+                                                   : "more than one command file; name one with --id");
+                return 1;
+            }
+            identifier = command_files[0].name.substr(0, command_files[0].name.rfind('.'));
+        }
+        setFieldText(frame::config().data_dir, directory + "/");
+    } else if (family == msgbase::FAMILY_QWK) {
         if (identifier.empty()) identifier = "QWK";
         // The host information file goes beside the packet's files.
         setFieldText(frame::config().data_dir, directory + "/");
@@ -146,7 +162,12 @@ int main(int argc, char** argv) {
     msgbase::theOpenPacket().setSettings(reader::packetSettings());
 
     std::string base = platform::joinPath(directory, identifier) + ".";
-    int result = msgbase::openPacket(base, static_cast<uint8_t>(family));
+    msgbase::OpenRequest request;
+    request.base_path = base;
+    request.family = static_cast<uint8_t>(family);
+    // The Hippo family names its files after the identifier it is given.
+    if (family == msgbase::FAMILY_HIPPO) request.identifier = identifier;
+    int result = msgbase::openPacket(request);
     if (result != 0) {
         std::fprintf(stderr, "quillon-pktdump: cannot open %s: result %d: %s\n", base.c_str(), result,
                      openFailureReason(result));
