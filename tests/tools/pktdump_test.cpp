@@ -153,6 +153,7 @@ TEST_F(PktDump, DumpsTheLongFieldsOfAQwkPacketAndHidesItsHeaderLines) {
         "unread 0\n";
     ASSERT_GE(r.out.size(), expected.size()) << r.out;
     EXPECT_EQ(r.out.substr(r.out.size() - expected.size()), expected) << r.out;
+}
 
 TEST_F(PktDump, DumpsAnUnpackedHippoPacketFoundByItsCommandFile) {
     HippoBuilder b("HIPPO");

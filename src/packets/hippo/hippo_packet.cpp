@@ -572,7 +572,7 @@ bool HippoPacket::Import::writeHostHeader() {
     setFieldText(h.login_name, p_.settings_.your_name);
     setFieldText(h.alias_name, p_.settings_.alias);
     const uint16_t address[4] = {address_.zone, address_.net, address_.node, address_.point};
-    std::memcpy(h.reserved_162 + 22, address, sizeof address);
+    std::memcpy(h.reserved_184, address, sizeof address);
     setFieldText(h.sysop_name, p_.info.sysop_name);
     setFieldText(h.system_name, p_.info.bbs_name);
     h.header_length = uint16_t(kAreaHeader);

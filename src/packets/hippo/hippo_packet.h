@@ -96,6 +96,10 @@ public:
     std::string statusAddressee(uint64_t k, int area, int n) override;
     void openReplies() override;
     void closeReplies() override;
+    // The area change list to and from "AREAS.DAT" (taken away while the
+    // offline configuration works on the list, put back after).
+    void loadOfflineConfig(msgbase::AreaChanges& changes) override;
+    void saveOfflineConfig(msgbase::AreaChanges& changes) override;
 
     // The area list came from area information (an "Info" block, now or
     // in an earlier packet), not from the messages.

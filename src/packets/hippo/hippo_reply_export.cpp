@@ -363,4 +363,23 @@ void HippoPacket::closeReplies() {
     platform::deleteFile(reply_store_path);
 }
 
+void HippoPacket::loadOfflineConfig(msgbase::AreaChanges& changes) {
+    const std::string path = areaChangesPath();
+    if (!platform::fileExists(path) || !changes.loadFrom(path)) return;
+    platform::deleteFile(path);
+}
+
+// Only a list with a change is kept: an unchanged one would send an empty
+// reply file.
+void HippoPacket::saveOfflineConfig(msgbase::AreaChanges& changes) {
+    bool any = false;
+    changes.forEachChange([&any](int, uint8_t) { any = true; });
+    const std::string path = areaChangesPath();
+    if (!any) {
+        platform::deleteFile(path);
+        return;
+    }
+    if (changes.saveTo(path)) offline_config_changed = true;
+}
+
 }  // namespace quillon::packets

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "frame/config_record.h"
+#include "msgbase/area_changes.h"
 #include "msgbase/bluewave_records.h"
 #include "msgbase/open_packet.h"
 #include "msgbase/packet.h"
@@ -588,6 +589,46 @@ TEST_F(HippoPacketTest, ReplyOnlyModeReadsTheHostInformationFile) {
     EXPECT_EQ(hippo().info.user_name, "John Doe");
     EXPECT_EQ(hippo().info.bbs_name, "Hippo Test BBS");
     EXPECT_EQ(hippo().areaTitle(2), "Chat");
+}
+
+// --- replies and area changes ------------------------------------------------------
+
+TEST_F(HippoPacketTest, AnOldJoinBlockReachesTheOfflineConfigurationAndGoesOutAgain) {
+    const fs::path reply_work = tmp_ / "REPLY";
+    fs::create_directories(reply_work);
+    msgbase::PacketSettings ps;
+    ps.reply_work_dir = reply_work.string() + "/";
+    msgbase::theOpenPacket().setSettings(ps);
+    writeFile(reply_work / "HIPPO.HR", "Command: Join\nArea: Chat\nLines: 0\n");
+    HippoBuilder b;
+    b.info(infoOf({"General", "Chat", "Files"}));
+    ASSERT_EQ(open(b), msgbase::OPEN_OK);
+    HippoPacket& p = hippo();
+    p.openReplies();
+    EXPECT_TRUE(p.reply_store_open);
+    EXPECT_EQ(p.info.reply_count, 0);
+    EXPECT_TRUE(p.offline_config_changed);
+    EXPECT_EQ(readFile(work() / "AREAS.DAT"), std::string("\0\x01\0", 3));
+
+    // The offline configuration takes the list and gives it back changed.
+    msgbase::AreaChanges changes;
+    ASSERT_TRUE(changes.create((work() / "OFFLINE.TMP").string(), 3));
+    p.loadOfflineConfig(changes);
+    EXPECT_FALSE(fs::exists(work() / "AREAS.DAT"));
+    EXPECT_EQ(changes.get(2), msgbase::AREA_ADD);
+    ASSERT_TRUE(changes.set(3, msgbase::AREA_DROP));
+    p.saveOfflineConfig(changes);
+    p.closeReplies();
+    EXPECT_FALSE(p.reply_store_open);
+    EXPECT_TRUE(p.offline_config_changed);
+    EXPECT_FALSE(fs::exists(reply_work / "HIPPO.UPL"));
+    EXPECT_EQ(readFile(reply_work / "HIPPO.HR"),
+              "Command: Join\nArea: Chat\nLines: 0\nCommand: Resign\nArea: Files\nLines: 0\n");
+
+    // An unchanged list leaves nothing to send.
+    ASSERT_TRUE(changes.rewrite([](int) { return msgbase::AREA_UNCHANGED; }));
+    p.saveOfflineConfig(changes);
+    EXPECT_FALSE(fs::exists(work() / "AREAS.DAT"));
 }
 
 // --- kept unpacked ----------------------------------------------------------------------
