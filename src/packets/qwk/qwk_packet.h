@@ -74,6 +74,10 @@ public:
     // from (qwk_reply_export.h).
     void openReplies() override;
     void closeReplies() override;
+    // Area additions and drops travel as private messages "ADD" and "DROP"
+    // to the control name, in the conference concerned (qwk_offline.cpp).
+    void loadOfflineConfig(msgbase::AreaChanges& changes) override;
+    void saveOfflineConfig(msgbase::AreaChanges& changes) override;
     // The old reply file found when the store was opened was refused; it is
     // left as it is.
     bool replyFileRefused() const { return reply_file_refused_; }
