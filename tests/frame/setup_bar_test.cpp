@@ -6,6 +6,7 @@
 #include "frame/config_record.h"
 #include "frame/setup_screens.h"
 #include "platform/fixed_text.h"
+#include "support/fault_child.h"
 #include "support/screen_fixture.h"
 #include "support/setup_fixture.h"
 #include "ui/screen.h"
@@ -179,6 +180,30 @@ TEST_F(SetupBar, AFileThatCannotBeWrittenIsReported) {
         told = told || s.find("Could not write " + configPath() + "!") != std::string::npos;
     EXPECT_TRUE(told);
     EXPECT_TRUE(fs::is_directory(configPath()));
+}
+
+TEST_F(SetupBar, AFullDiskLeavesTheOldFileWhole) {
+    ConfigRecord saved = config();
+    ASSERT_TRUE(saveConfig(configPath(), saved));
+    const std::string old_file = fileBytes();
+    const quillon::testing::ChildOutcome out =
+        quillon::testing::runInChild([&](platform::HeadlessConsole&, quillon::testing::ChildReport& r) {
+            ui::screen().idle_enabled = false;
+            typeWorkPath(workDir());
+            con().type("n");  // do not create it
+            escape();
+            con().type("y");
+            enter();  // past the message
+            // Less room than one record.
+            r.flag("limited", quillon::testing::limitFileSize(4096));
+            runSetup();
+            return 0;
+        });
+    ASSERT_TRUE(out.exited) << out.fact("exception");
+    EXPECT_EQ(out.fact("limited"), "yes");
+    EXPECT_TRUE(out.shown("Could not write " + configPath() + "!"));
+    EXPECT_EQ(fileBytes(), old_file);
+    EXPECT_FALSE(fs::exists(configPath() + ".$$$"));
 }
 
 TEST_F(SetupBar, GlobalMenuMovesWithWrapAroundAndColourEntryDoesNothing) {
