@@ -26,12 +26,14 @@ int runProgram(const std::string& program, const std::string& argument) {
     return result;
 }
 
-void dosShell() {
+void dosShell() { dosShell(lang(kLangCommandTopLine)); }
+
+void dosShell(const std::string& top_line) {
     uint8_t start = 0, end = 0;
     getCursorShape(start, end);
     ScreenGuard guard;
     clearScreen();
-    putString(1, 1, lang(kLangCommandTopLine), kShellLineAttr);
+    putString(1, 1, top_line, kShellLineAttr);
     gotoXY(1, 2);
     const uint8_t line = static_cast<uint8_t>(screen().char_height - 3);
     setCursorShape(line, line);
@@ -42,7 +44,7 @@ void dosShell() {
     // the second time too, not below the output of an earlier one.
     platform::console().suspend();
     platform::console().clearSuspendedScreen();
-    platform::console().writeStdout(platform::cp437ToUtf8(lang(kLangCommandTopLine)) + "\n");
+    platform::console().writeStdout(platform::cp437ToUtf8(top_line) + "\n");
     const std::string directory = platform::currentDirectory();
     platform::runShell();
     platform::console().resume();
@@ -52,6 +54,8 @@ void dosShell() {
     guard.restore();
 }
 
-void installShellHandler() { setShellHandler(dosShell); }
+void installShellHandler() {
+    setShellHandler([] { dosShell(); });
+}
 
 }  // namespace quillon::frame

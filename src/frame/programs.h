@@ -12,9 +12,11 @@ namespace quillon::frame {
 // The configured video mode and the cursor shape are put back afterwards.
 int runProgram(const std::string& program, const std::string& argument);
 
-// The command interpreter, with a line telling how to come back; the
-// screen, cursor and current directory are as before afterwards.
+// The command interpreter, with a line telling how to come back (the
+// language file's, or top_line); the screen, cursor and current directory
+// are as before afterwards.
 void dosShell();
+void dosShell(const std::string& top_line);
 
 // Makes dosShell the handler of Alt-J in every toolkit input loop.
 void installShellHandler();

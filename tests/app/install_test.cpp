@@ -1,5 +1,5 @@
-// The install: `cmake --install` into a fresh prefix puts the program and
-// its data files there and nothing anywhere else, no developer tool goes
+// The install: `cmake --install` into a fresh prefix puts the program, the
+// installer and their data files there and nothing anywhere else, no developer tool goes
 // with them, and the installed program started in an empty directory finds
 // its data under the prefix.
 
@@ -55,14 +55,14 @@ TEST(Install, EverythingUnderAFreshPrefixAndTheProgramFindsItsDataThere) {
         if (!e.is_directory()) present.insert(fs::relative(e.path(), prefix).string());
     EXPECT_EQ(present, written);
 
-    // The program and its data; no developer tool.
+    // The program, the installer and their data; no developer tool.
     EXPECT_TRUE(present.count("bin/quillon"));
+    EXPECT_TRUE(present.count("bin/quillon-install"));
     for (const char* data : {"LANGUAGE.DAT", "COLORS.CFG", "readmsg.kbd", "TABLES.DAT", "DEFAULT.TAG"})
         EXPECT_TRUE(present.count(std::string("share/quillon/") + data)) << data;
-    for (const std::string& path : present) {
-        EXPECT_TRUE(path == "bin/quillon" || path.rfind("share/quillon/", 0) == 0) << path;
-        EXPECT_EQ(path.find("quillon-"), std::string::npos) << path;
-    }
+    for (const std::string& path : present)
+        EXPECT_TRUE(path == "bin/quillon" || path == "bin/quillon-install" || path.rfind("share/quillon/", 0) == 0)
+            << path;
 
     // Started in an empty directory, the installed program can only find
     // its language file under the prefix: it reaches the main menu.
