@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "frame/config_record.h"
@@ -122,6 +124,101 @@ TEST_F(SetupBar, SavingWritesTheRecordWithOnlyTheChangedField) {
     }
     EXPECT_EQ(file[0], 1);
     EXPECT_EQ(fieldText(file.data() + at, 256), workDir() + "/");
+}
+
+// One field of each kind edited through the bar and saved: the file
+// differs from the record before only in that field (and the saved mark).
+TEST_F(SetupBar, EachKindOfFieldIsSavedWhereItLivesAndNowhereElse) {
+    struct Case {
+        const char* kind;
+        std::function<void()> edit;  // from the bar back to the bar
+        const char* label;           // the edited row, as the shot shows it
+        std::string shown;           // its value after the edit
+        size_t offset, size;
+        std::function<std::string(const ConfigRecord&)> expected;  // the field's new bytes
+    };
+    auto bytes = [](const void* p, size_t n) { return std::string(static_cast<const char*>(p), n); };
+    auto misc = [this](std::function<void()> inside) {
+        return [this, inside] {
+            keys({kRight});
+            enter();  // Global
+            enter();  // Misc Settings
+            inside();
+            snap();
+            escape();
+            escape();
+            keys({kLeft});
+        };
+    };
+    const ConfigRecord start = config();
+    const char* const justify_names[] = {"None", "Left", "Both"};
+    const Case cases[] = {
+        {"text",
+         [this] {
+             keys({kRight, kRight, kRight});
+             enter();
+             con().type("nano -w");
+             keys({kDown});
+             snap();
+             escape();
+             keys({kLeft, kLeft, kLeft});
+         },
+         "Message editor    : ", "nano -w", offsetof(ConfigRecord, editor_cmd), 256,
+         [&](const ConfigRecord&) {
+             ConfigRecord r{};
+             setFieldText(r.editor_cmd, "nano -w");
+             return bytes(r.editor_cmd, 256);
+         }},
+        {"number", misc([this] {
+             keys({kDown});
+             enter();
+             con().type("77\r");
+         }),
+         "Screen saver secs :", "77", offsetof(ConfigRecord, saver_seconds), 2,
+         [&](const ConfigRecord&) {
+             const uint16_t v = 77;
+             return bytes(&v, 2);
+         }},
+        {"yes/no", misc([this] { enter(); }), "Display date/time :",
+         (start.display_flags & DF_DATE_TIME) ? "No" : "Yes", offsetof(ConfigRecord, display_flags), 1,
+         [&](const ConfigRecord& before) {
+             const uint8_t v = before.display_flags ^ DF_DATE_TIME;
+             return bytes(&v, 1);
+         }},
+        {"choice", misc([this] {
+             keys({kUp});
+             enter();
+         }),
+         "Text justifying   :", justify_names[start.justify_mode < 2 ? start.justify_mode + 1 : 0], offsetof(ConfigRecord, justify_mode), 1,
+         [&](const ConfigRecord& before) {
+             const uint8_t v = static_cast<uint8_t>(before.justify_mode < 2 ? before.justify_mode + 1 : 0);
+             return bytes(&v, 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        config() = start;
+        shots.clear();
+        std::filesystem::remove(configPath());
+        const std::string before = recordBytes(config());
+        c.edit();
+        escape();
+        con().type("y");
+        runSetup();
+        ASSERT_EQ(shots.size(), 1u);
+        const std::string row = quillon::testing::lineWith(shots[0], c.label);
+        ASSERT_FALSE(row.empty());
+        const std::string value = row.substr(row.find(c.label) + std::strlen(c.label));
+        EXPECT_EQ(value.substr(value.find_first_not_of(' '), c.shown.size()), c.shown) << row;
+        const std::string file = fileBytes();
+        ASSERT_EQ(file.size(), kConfigRecordSize);
+        for (size_t i = 1; i < kConfigRecordSize; ++i) {
+            if (i >= c.offset && i < c.offset + c.size) continue;
+            ASSERT_EQ(file[i], before[i]) << "byte " << i;
+        }
+        EXPECT_EQ(file.substr(c.offset, c.size), c.expected(start));
+        EXPECT_NE(file.substr(c.offset, c.size), before.substr(c.offset, c.size));
+    }
 }
 
 TEST_F(SetupBar, AnsweringNoReadsTheFileBack) {
