@@ -1,7 +1,6 @@
 #include "frame/preference_editor.h"
 
 #include <cstddef>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -46,7 +45,8 @@ void runMenu(const MenuShape& m, const char* const (&items)[3], const std::funct
     int selected = 0;
     auto bar = [&](bool on) {
         const int row = m.y1 + 1 + selected;
-        ui::setAttrRect(m.bar_from, row, m.bar_to, row, colour(on ? kSlotMainBar : kSlotMainText));
+        ui::setAttrRect(m.bar_from, row, m.bar_to, row, colour(on ? kSlotMainBar : kSlotMainWindow));
+        if (!on) ui::putString(m.item_col, row, items[selected], colour(kSlotMainText));
     };
     bar(true);
     for (;;) {
@@ -287,7 +287,8 @@ void runOptionScreen(int level, std::string_view name, int bottom, const char* t
     int selected = 0;
     auto bar = [&](bool on) {
         const int row = first_row + selected;
-        ui::setAttrRect(13, row, 41, row, colour(on ? kSlotMainBar : kSlotMainText));
+        ui::setAttrRect(13, row, 41, row, colour(on ? kSlotMainBar : kSlotMainWindow));
+        if (!on) ui::putString(14, row, items[selected].label, colour(kSlotMainText));
     };
     bar(true);
     for (;;) {
@@ -339,6 +340,7 @@ struct FileField {
     uint16_t bit;
 };
 
+// Where a text field of the record lives and how large it is.
 #define PREF_TEXT(field) offsetof(PreferenceRecord, field), sizeof(PreferenceRecord::field)
 constexpr FileField kFileFields[] = {
     {"Signature file    :", PREF_TEXT(signature_file), 80, TI_SIGNATURE_FILE},
@@ -514,5 +516,7 @@ void fileNameScreen(int level, std::string_view name) {
     }
     savePreferenceLevel(level, name);
 }
+
+#undef PREF_TEXT
 
 }  // namespace quillon::frame
