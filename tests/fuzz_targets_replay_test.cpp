@@ -22,6 +22,7 @@
 #include "fuzz/fuzz_keyboard.cpp"
 #include "fuzz/fuzz_language.cpp"
 #include "fuzz/fuzz_macros.cpp"
+#include "fuzz/fuzz_offline_config.cpp"
 #include "fuzz/fuzz_packets_inf.cpp"
 #include "fuzz/fuzz_personal_index.cpp"
 #include "fuzz/fuzz_preferences.cpp"
@@ -82,6 +83,7 @@ const std::map<std::string, Target>& targets() {
         {"fuzz_quoting", {quoting::runOne, true}},
         {"fuzz_qwk", {qwk_import::runOne, true}},
         {"fuzz_macros", {macros::runOne, true}},
+        {"fuzz_offline_config", {offline_config::runOne, true}},
         {"fuzz_key_decoder", {key_decoder::runOne, true}},
         {"fuzz_ansi", {[](const uint8_t* d, size_t n) { fuzzAnsiViewerOne(d, n); }, false}},
         {"fuzz_text_renderer", {[](const uint8_t* d, size_t n) { fuzzTextRendererOne(d, n); }, false}},
