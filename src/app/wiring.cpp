@@ -5,6 +5,7 @@
 
 #include "compose/address_book.h"
 #include "compose/composer.h"
+#include "compose/pgp_actions.h"
 #include "compose/table_editor.h"
 #include "compose/tagline_adopt.h"
 #include "frame/main_menu.h"
@@ -107,7 +108,7 @@ void wireComposer() {
 }
 
 // The reader screen's commands that reach beyond it. Showing one's own
-// reply, saving, PGP and the outbound list are not built yet.
+// reply, saving and the outbound list are not built yet.
 void wireReader() {
     reader::ReaderHooks& reader = reader::readerHooks();
     reader.reply_to_sender = reader::replyToSender;
@@ -123,6 +124,7 @@ void wireReader() {
     reader.beep = reader::terminalBeep;
     reader.reply_packet_settled = packets::ensureReplyPacketSettled;
     reader.adopt_tagline = compose::adoptTagline;
+    reader.pgp_add_keys = compose::pgpAddKeysFromMessage;
     reader.setup_screens = frame::runSetup;
     reader.search_filter = reader::searchFilter;
     reader.address_book = [] { compose::editAddressBookEntry(); };

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "compose/header_form.h"
+#include "compose/pgp_actions.h"
 #include "compose/quoting.h"
 #include "compose/signature.h"
 #include "compose/tagline_choice.h"
@@ -127,11 +128,28 @@ std::vector<std::string> answeredLines(msgbase::MailPacket& p) {
     return lines;
 }
 
-std::string quoteAnsweredMessage(msgbase::MailPacket& p, int style, bool remove_leading_blanks) {
+// The display lines of a decrypted copy of the answered message (a file
+// of the Reply work path), formatted as a reply text at the quoting width;
+// none when it cannot be formatted.
+std::vector<std::string> decryptedLines(msgbase::MailPacket& p, const std::string& path) {
+    msgbase::ReplyView& v = msgbase::replyView();
+    const msgbase::ReplyView kept = v;
+    setFieldText(v.text_file, platform::baseName(path));
+    const uint8_t width = p.info.text_width;
+    p.info.text_width = 79;
+    std::vector<std::string> lines;
+    if (p.formatReplyText())
+        for (int i = 1; i <= p.lines.count; ++i) lines.push_back(p.replyTextLine(i));
+    p.closeReplyText();
+    p.info.text_width = width;
+    v = kept;
+    return lines;
+}
+
+std::string quoteLines(const std::vector<std::string>& lines, int style, bool remove_leading_blanks) {
     std::string text;
     const std::string author = fieldText(msgbase::currentHeader().from);
-    for (const std::string& line : quoteMessage(answeredLines(p), author, style, remove_leading_blanks))
-        appendLine(text, line);
+    for (const std::string& line : quoteMessage(lines, author, style, remove_leading_blanks)) appendLine(text, line);
     return text;
 }
 
@@ -168,6 +186,7 @@ private:
     bool settleArea();               // step 2
     FormResult showForm();           // step 4
     bool prepareWorkFile();          // step 5; false: the editor is skipped
+    std::vector<std::string> quoteSource();
     bool runEditor();                // steps 6 and 7; false: not saved
     int postEditMenu();              // step 8
     bool completeText();             // step 9
@@ -196,6 +215,7 @@ private:
     std::string text_name_;
     FileStamp quote_stamp_;
     bool quote_noted_ = false;
+    bool key_appended_ = false;
     // The replies of a carbon series, by their number in the store.
     std::vector<int> series_replies_;
     int first_area_ = 0;
@@ -283,7 +303,7 @@ bool Composer::prepareWorkFile() {
         const bool only_not_to_you = prefs.entry_flags & frame::EN_HEADER_ONLY_NOT_TO_YOU;
         if (header && (!only_not_to_you || !req_.answered_is_personal))
             text += expand(fieldText(prefs.quote_header));
-        text += quoteAnsweredMessage(p_, prefs.quote_style, form_.options.remove_leading_blanks);
+        text += quoteLines(quoteSource(), prefs.quote_style, form_.options.remove_leading_blanks);
         text += "\r\n";
         if (!writeText(work, text)) fatalFile("Error creating file '%s'\n", work);
     } else if (mode_ == COMPOSE_FORWARD && !second_pass_) {
@@ -315,7 +335,24 @@ bool Composer::prepareWorkFile() {
         edit = askEditQuestion();
     }
     quote_noted_ = mode_ == COMPOSE_REPLY && !second_pass_;
+    // Once per call: a second pass keeps the block the first one added.
+    if ((form_.options.pgp & PgpBits::pgpAddKey) && !key_appended_) key_appended_ = pgpAppendPublicKey(work);
     return edit;
+}
+
+// What the reply quotes: the decrypted message when decrypting was asked
+// for and gave a text, else the message as it is (and the option is off).
+std::vector<std::string> Composer::quoteSource() {
+    if (form_.options.pgp & PgpBits::pgpDecrypt) {
+        // The decrypted copy is removed when `decrypted` ends, before the
+        // work file is even written.
+        if (std::unique_ptr<PgpFiles> decrypted = pgpDecryptForQuote(p_)) {
+            std::vector<std::string> lines = decryptedLines(p_, decrypted->output());
+            if (!lines.empty()) return lines;
+        }
+        form_.options.pgp = static_cast<uint8_t>(form_.options.pgp & ~PgpBits::pgpDecrypt);
+    }
+    return answeredLines(p_);
 }
 
 bool Composer::runEditor() {
@@ -385,6 +422,10 @@ bool Composer::completeText() {
         addTaglineToWorkFile(work, expander);
     };
     if (!tagline_after) addTagline();
+    if (form_.options.pgp & PgpBits::pgpClearSign)
+        pgpClearSign(work);
+    else if (form_.options.pgp & PgpBits::pgpEncrypt)
+        pgpEncrypt(work, form_.to);
     if (mode_ != COMPOSE_REEDIT && form_.options.signature) {
         const std::string sig = fieldText(prefs.signature_file);
         if (!sig.empty()) {

@@ -77,6 +77,7 @@ struct ComposeOptions {
     bool carbon_list = false;
     bool carbon_copies = false;
     uint16_t netmail_attributes = 0;  // NA_* of the reply store
+    uint8_t pgp = 0;                  // PgpBits (compose/pgp_actions.h)
 };
 
 // The "other area" mark: set by the commands that write into another area

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "compose/address_book.h"
+#include "compose/pgp_actions.h"
 #include "msgbase/reply_records.h"
 #include "platform/fixed_text.h"
 #include "platform/dos_files.h"
 #include "ui/colour_slots.h"
 #include "ui/dialogs.h"
-#include "ui/hooks.h"
 #include "ui/language_strings.h"
 #include "ui/line_editor.h"
 #include "ui/menu.h"
@@ -85,6 +85,7 @@ bool optionOn(const FormState& f, int index) {
         case kOptionCrosspost: return o.crosspost;
         case kOptionCarbonList: return o.carbon_list;
         case kOptionCarbonCopies: return o.carbon_copies;
+        case kOptionPgp: return o.pgp != 0;
         default: return false;
     }
 }
@@ -101,7 +102,6 @@ bool optionApplies(const FormState& f, int index) {
         case kOptionCrosspost: return !f.inSeries();
         case kOptionCarbonList:
         case kOptionCarbonCopies: return !f.inSeries() && !carbonRefusedByArea(f);
-        case kOptionPgp: return false;  // PGP is not part of the reader yet
         default: return true;
     }
 }
@@ -312,7 +312,7 @@ void toggleOption(FormState& f, int index) {
             break;
         }
         case kOptionPgp:
-            ui::notAvailableYet();
+            o.pgp = pgpOptionsMenu(o.pgp, f.mode == COMPOSE_REPLY && !f.second_pass, f.attributes);
             break;
         default:
             break;

@@ -26,6 +26,16 @@ int runProgram(const std::string& program, const std::string& argument) {
     return result;
 }
 
+int runProgramArgs(const std::string& program, const std::vector<std::string>& words,
+                   const platform::RunOptions& options) {
+    uint8_t start = 0, end = 0;
+    getCursorShape(start, end);
+    const int result = platform::runProgramArgs(program, words, options);
+    if (!frameState().keep_video_mode) applyConfiguredVideoMode();
+    setCursorShape(start, end);
+    return result;
+}
+
 void dosShell() { dosShell(lang(kLangCommandTopLine)); }
 
 void dosShell(const std::string& top_line) {

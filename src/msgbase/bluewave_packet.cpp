@@ -316,4 +316,11 @@ std::string BlueWavePacket::messageSubject(int n) {
 
 std::string BlueWavePacket::extractText(const std::string& directory) { return copyCurrentText(directory); }
 
+std::string BlueWavePacket::newFilesListPath() {
+    std::string dir = platform::dirName(base_path_);
+    if (dir.empty()) dir = ".";
+    const std::vector<platform::DirEntry> found = platform::findFiles(dir, "NEWFILES.*");
+    return found.empty() ? std::string() : platform::joinPath(dir, found.front().name);
+}
+
 }  // namespace quillon::msgbase

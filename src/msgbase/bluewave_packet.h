@@ -35,6 +35,7 @@ public:
     // store.
     void openReplies() override;
     void closeReplies() override;
+    std::string newFilesListPath() override;
     // The offline configuration files ".OLC" and ".PDQ" (bluewave_offline.h).
     void loadOfflineConfig(AreaChanges& changes) override;
     void saveOfflineConfig(AreaChanges& changes) override;

@@ -543,6 +543,8 @@ void MailPacket::closeReplyText() {
     reply_text_open = false;
 }
 
+std::string MailPacket::newFilesListPath() { return {}; }
+
 void MailPacket::loadOfflineConfig(AreaChanges&) {}
 void MailPacket::saveOfflineConfig(AreaChanges&) {}
 

@@ -266,6 +266,12 @@ public:
     virtual void loadOfflineConfig(AreaChanges& changes);               // 38
     virtual void saveOfflineConfig(AreaChanges& changes);               // 39
 
+    // The board's list of newly arrived files that came with the packet
+    // (a file of the Work path), "" when the family has none or this
+    // packet brought none. Blue Wave finds the first "NEWFILES.*"; a family
+    // with another name answers it.
+    virtual std::string newFilesListPath();
+
     // --- what the packet says and where it stands ---
     uint8_t family() const { return family_; }
     const std::string& basePath() const { return base_path_; }

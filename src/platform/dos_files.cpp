@@ -397,12 +397,13 @@ bool DosFile::open(const std::string& path, OpenMode mode, Links links) {
     case OpenMode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     case OpenMode::ReadWriteCreate: flags |= O_RDWR | O_CREAT; break;
     case OpenMode::Append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
+    case OpenMode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
     }
     std::string p = resolveCaseless(path);
     if (p.empty()) return false;
     int fd;
     do {
-        fd = ::open(p.c_str(), flags, 0666);
+        fd = ::open(p.c_str(), flags, mode == OpenMode::CreateNew ? 0600 : 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return false;
     struct stat st;

@@ -122,6 +122,8 @@ enum class OpenMode {
     Create,           // create or truncate, read and write
     ReadWriteCreate,  // existing file or a new empty one, read and write
     Append,           // existing or new, writes go to the end
+    CreateNew,        // a new file only (fails when the name exists in any
+                      // case), readable and writable by the owner alone
 };
 
 // Whether opening for writing may go through a symbolic link that the

@@ -18,7 +18,8 @@ constexpr uint8_t kFill = 0xB0;       // ░
 
 int upper(int ch) { return (ch >= 'a' && ch <= 'z') ? ch - 'a' + 'A' : ch; }
 
-// The letter of an Alt-letter scan code, 0 for other codes.
+}  // namespace
+
 char altLetter(int sc) {
     static const char* row1 = "QWERTYUIOP";
     static const char* row2 = "ASDFGHJKL";
@@ -28,6 +29,8 @@ char altLetter(int sc) {
     if (sc >= 0x2C && sc <= 0x32) return row3[sc - 0x2C];
     return 0;
 }
+
+namespace {
 
 bool inList(char letter, const std::string& list, int count) {
     const int n = std::min<int>(count, static_cast<int>(list.size()));

@@ -38,6 +38,10 @@ constexpr int EDIT_ESCAPE = 5;  // Escape
 
 constexpr int kMaxEditLength = 255;
 
+// The letter of an Alt-letter scan code (by its key position), 0 for
+// other codes.
+char altLetter(int scan);
+
 // The program-wide state of hot-key mode. The Alt-letter hot keys are the
 // menu's (menuState().menu_hotkeys, ui/menu.h).
 struct EditState {

@@ -35,7 +35,6 @@ const std::set<std::string> kNotBuiltYet = {
     "reader.show_own_reply",
     "reader.save_to_file",
     "reader.outbound_mail",
-    "reader.pgp_add_keys",
     "packet_menu.outbound_mail",
     "packet_menu.new_files",
     "packet_menu.file_requests",
