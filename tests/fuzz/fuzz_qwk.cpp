@@ -1,6 +1,6 @@
 // libFuzzer target: the QWK import. The input is split into the members of
 // an unpacked QWK packet (CONTROL.DAT, MESSAGES.DAT, DOOR.ID and any other
-// files, index files among them), which are opened as the reader opens a
+// files, index files and HEADERS.DAT among them), which are opened as the reader opens a
 // QWK packet; every message of every area is loaded, formatted, read back
 // and extracted.
 //
@@ -123,6 +123,8 @@ inline void runOne(const uint8_t* data, size_t size) {
             if (!p.selectArea(area)) continue;
             for (int n = 1; n <= total + 1 && budget > 0; ++n, --budget) {
                 p.messageNumber(n);
+                p.messageFrom(n);
+                p.messageTo(n);
                 p.messageSubject(n);
                 if (!p.loadMessage(n)) continue;
                 FUZZ_CHECK(n <= total);

@@ -876,5 +876,67 @@ TEST_F(QwkPacketTest, HeadersFilesThatDoNotMatchTheMessages) {
     }
 }
 
+TEST_F(QwkPacketTest, AMessagesFileCutAnywhereShowsTheMessagesThatAreWhole) {
+    QwkBuilder b;
+    b.conference("1", "One");
+    b.message(msg(1, 1, "ALL", {"Subject: The first message's long subject", "one"}));
+    b.message(msg(1, 2, "ALL", {std::string(300, 'x')}));
+    b.message(msg(1, 3, "ALL", {"@MSGID: 1:2/3 4", "three"}));
+    b.file("HEADERS.DAT", "[" + hex((b.headerBlock(1) - 1) * 128) + "]\nSubject: Second, from HEADERS.DAT\n");
+    b.withIndexes(false);
+    b.write(work());
+    const std::string whole = readFile(work() / "MESSAGES.DAT");
+    // Where each message ends.
+    const size_t ends[3] = {(b.headerBlock(1) - 1) * 128u, (b.headerBlock(2) - 1) * 128u, whole.size()};
+    const std::string subjects[3] = {"The first message's long subject", "Second, from HEADERS.DAT", "Hello"};
+    for (size_t cut = 0; cut <= whole.size(); cut += 5) {
+        SCOPED_TRACE(cut);
+        fs::remove(work() / "001.NDX");
+        writeFile(work() / "MESSAGES.DAT", whole.substr(0, cut));
+        ASSERT_EQ(open(), msgbase::OPEN_OK);
+        msgbase::MailPacket& p = *msgbase::openedPacket();
+        const int total = p.messageCount(p.areaRecord(1));
+        int whole_messages = 0;
+        for (size_t end : ends) whole_messages += end <= cut ? 1 : 0;
+        // A message counts once its header block is in the file.
+        EXPECT_GE(total, whole_messages);
+        EXPECT_LE(total, 3);
+        if (total > 0) {
+            ASSERT_TRUE(p.selectArea(p.areaRecord(1)));
+        }
+        for (int n = 1; n <= whole_messages; ++n) {
+            ASSERT_TRUE(p.loadMessage(n));
+            EXPECT_EQ(fieldText(msgbase::currentHeader().subject), subjects[n - 1]);
+            p.formatText();
+            EXPECT_EQ(p.textLine(1), n == 1 ? "one" : n == 2 ? std::string(79, 'x') : "three");
+        }
+        for (int n = 1; n <= total; ++n) {
+            if (!p.loadMessage(n)) continue;
+            EXPECT_LE(p.textOffset() + p.textLength(), cut);
+        }
+        msgbase::theOpenPacket().end();
+    }
+}
+
+TEST_F(QwkPacketTest, AControlFileOfAMillionLinesCostsNoMoreThanItsConferences) {
+    // Line 11 announces 1,000,000 conferences and a million lines follow:
+    // the areas stop at 65,535 and the bulletin names are never reached.
+    std::string control = "Big BBS\r\n\r\n\r\nSysop\r\n0,BIG\r\n\r\nJOHN DOE\r\n\r\n0\r\n0\r\n999999\r\n";
+    control.reserve(control.size() + 8000000);
+    for (int i = 0; i < 500000; ++i) control += std::to_string(i) + "\r\nConference " + std::to_string(i) + "\r\n";
+    writeFile(work() / "CONTROL.DAT", control);
+    QwkBuilder b;
+    b.message(msg(7, 1, "ALL"));
+    writeFile(work() / "MESSAGES.DAT", b.messagesDat());
+    ASSERT_EQ(open(), msgbase::OPEN_OK);
+    msgbase::MailPacket& p = *msgbase::openedPacket();
+    EXPECT_EQ(p.info.area_count, 65535);
+    EXPECT_EQ(p.areaTitle(65535), "Conference 65534");
+    const int seven = p.findAreaByTag("7");
+    ASSERT_EQ(seven, 8);
+    EXPECT_EQ(p.messageCount(p.areaRecord(seven)), 1);
+    EXPECT_EQ(fs::file_size(data() / "PKT.INF"), 1230u + 65535u * 80u);
+}
+
 }  // namespace
 }  // namespace quillon::packets
