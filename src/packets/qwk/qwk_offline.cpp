@@ -4,8 +4,9 @@
 // packet with them.
 //
 // The requests are the family's own record of the change list: loading
-// marks every conference an active request names, saving replaces the
-// stored requests by those of the list now. Each request has a text file
+// marks every conference an active request names, saving makes the stored
+// requests those of the list now (a request still asked for stays as it
+// is, so that opening and leaving the list changes nothing). Each request has a text file
 // of its own ("ADDnnnnn.MSG", "DRPnnnnn.MSG" in the Reply work path), as
 // every reply has: the reply file takes each reply's text from its file and
 // removes the file once written.
@@ -68,9 +69,22 @@ void QwkPacket::saveOfflineConfig(msgbase::AreaChanges& changes) {
     const std::string& dir = owner.settings().reply_work_dir;
     if (!reply_store_open || dir.empty()) return;
 
-    // The requests stored before go (last first, so the numbers hold).
-    for (int n = info.reply_count; n >= 1; --n)
-        if (loadReply(n) && requestOf(msgbase::replyView(), control_name_)) deleteReply(n);
+    // A stored request the list still asks for stays; the others go (last
+    // first, so that the numbers hold). What stays is not asked for again.
+    const std::unordered_map<std::string, int> areas = areasByTag(*this);
+    std::vector<bool> kept(size_t(info.area_count) + 1, false);
+    for (int n = info.reply_count; n >= 1; --n) {
+        if (!loadReply(n)) continue;
+        const msgbase::ReplyView& v = msgbase::replyView();
+        const uint8_t change = requestOf(v, control_name_);
+        if (!change) continue;
+        const auto area = areas.find(fieldText(v.area_tag));
+        const bool wanted = area != areas.end() && !kept[size_t(area->second)] && changes.get(area->second) == change;
+        if (wanted)
+            kept[size_t(area->second)] = true;
+        else
+            deleteReply(n);
+    }
 
     int number = 0;
     // A text file name of its own that no file in the Reply work path has.
@@ -85,6 +99,7 @@ void QwkPacket::saveOfflineConfig(msgbase::AreaChanges& changes) {
         return "";
     };
     changes.forEachChange([&](int area, uint8_t change) {
+        if (kept[size_t(area)]) return;
         const std::string name = freeName(change);
         if (name.empty()) return;
         const std::string path = platform::caselessPath(dir, name);

@@ -156,12 +156,16 @@ TEST_F(QwkOfflineTest, TheListOpenedAgainShowsTheRequestsAndSavingReplacesThem) 
     ASSERT_TRUE(changes.create((work() / "OFFLINE.TMP").string(), 3));
     p.loadOfflineConfig(changes);
     EXPECT_EQ(marks(), "201");
+    // Saved again unchanged: the store stays as it is, byte for byte.
+    const std::string store = readFile(replies() / "MYBBS.UPL");
+    p.saveOfflineConfig(changes);
+    EXPECT_EQ(readFile(replies() / "MYBBS.UPL"), store);
 
     // Area 1 unmarked, area 2 added, area 3 as it was.
     ASSERT_TRUE(changes.set(1, 0));
     ASSERT_TRUE(changes.set(2, AREA_ADD));
     p.saveOfflineConfig(changes);
-    EXPECT_EQ(stored(p), (std::vector<std::string>{"Hello 7 Sysop", "ADD 7 QMAIL private", "ADD 12 QMAIL private"}));
+    EXPECT_EQ(stored(p), (std::vector<std::string>{"Hello 7 Sysop", "ADD 12 QMAIL private", "ADD 7 QMAIL private"}));
     // No text file of a request that went is left behind.
     int texts = 0;
     for (const auto& e : fs::directory_iterator(replies()))
