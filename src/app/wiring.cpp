@@ -29,7 +29,9 @@
 #include "reader/new_message_area.h"
 #include "reader/offline_config.h"
 #include "reader/preference_area_picker.h"
+#include "reader/outbound_list.h"
 #include "reader/reader_hooks.h"
+#include "reader/save_to_file.h"
 #include "reader/search_filter.h"
 #include "reader/text_renderer.h"
 
@@ -79,11 +81,12 @@ void wirePacketLife() {
     packets::setOpeningSeams(&packets::programRunner(), &packets::archiverUi());
 }
 
-// The packet menu and the reply-only menu. Outbound mail, the new-files
-// list and file requests are not built yet.
+// The packet menu and the reply-only menu. The new-files list and file
+// requests are not built yet.
 void wirePacketMenu() {
     packets::PacketMenuHooks& menu = packets::packetMenuHooks();
     menu.reading_area_list = [] { reader::readingAreaList(); };
+    menu.outbound_mail = [] { reader::outboundMailList(0); };
     menu.new_message_in_chosen_area = [] { reader::newMessageInChosenArea(false); };
     menu.bulletin_list = [] { reader::bulletinList(); };
     menu.offline_configuration = reader::offlineConfiguration;
@@ -107,8 +110,7 @@ void wireComposer() {
     seams.select_area = reader::selectAreaTables;
 }
 
-// The reader screen's commands that reach beyond it. Showing one's own
-// reply, saving and the outbound list are not built yet.
+// The reader screen's commands that reach beyond it.
 void wireReader() {
     reader::ReaderHooks& reader = reader::readerHooks();
     reader.reply_to_sender = reader::replyToSender;
@@ -118,6 +120,9 @@ void wireReader() {
     reader.forward_message = reader::forwardMessage;
     reader.new_message_in_area = reader::newMessageInArea;
     reader.new_message_in_chosen_area = [] { reader::newMessageInChosenArea(true); };
+    reader.show_own_reply = reader::showOwnReply;
+    reader.outbound_mail = reader::outboundMailFromReader;
+    reader.save_to_file = reader::saveShownMessage;
     reader.select_inbound_table = reader::selectActiveInboundTable;
     reader.select_outbound_table = reader::selectActiveOutboundTable;
     reader.view_ansi_file = reader::viewAnsiMessage;

@@ -77,16 +77,14 @@ int valueColumn() {
     return static_cast<int>(longest) + 2;
 }
 
-// Words in the set or clear colour, right-aligned to end at the last column.
-int putWordsRight(int row, const std::vector<std::pair<const char*, bool>>& words, int set_slot,
-                  int clear_slot) {
-    int total = 0;
-    for (const auto& w : words) total += static_cast<int>(std::string(w.first).size()) + 1;
-    int col = width() - total + 2;
-    int start = col;
-    for (const auto& w : words) {
-        ui::putString(col, row, w.first, ui::colour(w.second ? set_slot : clear_slot));
-        col += static_cast<int>(std::string(w.first).size()) + 1;
+// The words of one header row in the set or clear colour; the column of the
+// first.
+int putWords(int row, uint16_t status, int set_slot, int clear_slot) {
+    int start = 0;
+    for (const HeaderWord& w : headerWords()) {
+        if (w.row != row) continue;
+        if (start == 0) start = w.col;
+        ui::putString(w.col, row, w.text, ui::colour((status & w.bit) ? set_slot : clear_slot));
     }
     return start;
 }
@@ -94,6 +92,28 @@ int putWordsRight(int row, const std::vector<std::pair<const char*, bool>>& word
 }  // namespace
 
 uint16_t currentOriginPoint() { return g_origin_point; }
+
+std::vector<HeaderWord> headerWords() {
+    const std::pair<const char*, uint16_t> rows[2][4] = {
+        {{"Read", msgbase::ST_READ}, {"Replied", msgbase::ST_REPLIED}, {"Saved", msgbase::ST_SAVED},
+         {"Printed", msgbase::ST_PRINTED}},
+        {{"Reply", msgbase::ST_MARK_REPLY}, {"Save", msgbase::ST_MARK_SAVE}, {"Print", msgbase::ST_MARK_PRINT},
+         {"Del", msgbase::ST_MARK_DELETE}},
+    };
+    // Right-aligned: each row's words, a blank after each, end at the last
+    // column.
+    std::vector<HeaderWord> words;
+    for (int r = 0; r < 2; ++r) {
+        int total = 0;
+        for (const auto& w : rows[r]) total += static_cast<int>(std::string(w.first).size()) + 1;
+        int col = width() - total + 2;
+        for (const auto& w : rows[r]) {
+            words.push_back({w.first, r == 0 ? 2 : 4, col, w.second});
+            col += static_cast<int>(std::string(w.first).size()) + 1;
+        }
+    }
+    return words;
+}
 
 void drawMessageHeader(const msgbase::MessageHeader& header, const HeaderInfo& info,
                        uint8_t family) {
@@ -120,12 +140,7 @@ void drawMessageHeader(const msgbase::MessageHeader& header, const HeaderInfo& i
     const int vc = valueColumn();
 
     uint16_t st = info.status;
-    int status_col = putWordsRight(2,
-                                   {{"Read", (st & msgbase::ST_READ) != 0},
-                                    {"Replied", (st & msgbase::ST_REPLIED) != 0},
-                                    {"Saved", (st & msgbase::ST_SAVED) != 0},
-                                    {"Printed", (st & msgbase::ST_PRINTED) != 0}},
-                                   kSlotStatusSet, kSlotStatusClear);
+    int status_col = putWords(2, st, kSlotStatusSet, kSlotStatusClear);
     char counter[64];
     std::snprintf(counter, sizeof counter, "%i/%i  #%lu", info.position, info.count,
                   static_cast<unsigned long>(header.number));
@@ -141,12 +156,7 @@ void drawMessageHeader(const msgbase::MessageHeader& header, const HeaderInfo& i
     std::string from = shownName(quillon::fieldText(header.from), family) + info.netmail_suffix;
     putHighlighted(vc, 3, from, ui::colour(kSlotHeaderSender), date_col - 2, info.highlight, 'F');
 
-    int mark_col = putWordsRight(4,
-                                 {{"Reply", (st & msgbase::ST_MARK_REPLY) != 0},
-                                  {"Save", (st & msgbase::ST_MARK_SAVE) != 0},
-                                  {"Print", (st & msgbase::ST_MARK_PRINT) != 0},
-                                  {"Del", (st & msgbase::ST_MARK_DELETE) != 0}},
-                                 kSlotMarkSet, kSlotMarkClear);
+    int mark_col = putWords(4, st, kSlotMarkSet, kSlotMarkClear);
     std::string to = shownName(quillon::fieldText(header.to), family);
     putHighlighted(vc, 4, to, ui::colour(kSlotHeaderAddressee), mark_col - 2, info.highlight, 'T');
 

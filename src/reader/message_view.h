@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "msgbase/packet.h"
 #include "reader/reader_list.h"
@@ -45,6 +46,15 @@ struct HeaderInfo {
 };
 void drawMessageHeader(const msgbase::MessageHeader& header, const HeaderInfo& info,
                        uint8_t family);
+// The status words of the header block (rows 2 and 4), right-aligned to
+// the screen's last column, each with the status bit it shows.
+struct HeaderWord {
+    const char* text;
+    int row;
+    int col;
+    uint16_t bit;
+};
+std::vector<HeaderWord> headerWords();
 // The scroll bar column for a text of line_count lines shown from
 // first_line (0-based); blank when it is switched off or the text fits.
 void drawScrollBar(int first_line, int line_count);

@@ -29,13 +29,9 @@
 namespace quillon::app {
 namespace {
 
-// Not built yet: the composer and what hangs on it, the outbound list, file
-// requests, the offline configuration and the OMEN family.
+// Not built yet: the composer and what hangs on it, file requests, the
+// offline configuration and the OMEN family.
 const std::set<std::string> kNotBuiltYet = {
-    "reader.show_own_reply",
-    "reader.save_to_file",
-    "reader.outbound_mail",
-    "packet_menu.outbound_mail",
     "packet_menu.new_files",
     "packet_menu.file_requests",
     "family.omen",
@@ -139,18 +135,37 @@ TEST_F(Wiring, AnEmptiedSlotIsReported) {
     msgbase::theOpenPacket().setFactory(msgbase::FAMILY_BLUEWAVE, msgbase::makeBlueWavePacket);
 }
 
+// Each of these slots that is still listed, filled by hand, is reported.
 TEST_F(Wiring, ASlotBuiltButStillListedIsReported) {
-    reader::readerHooks().save_to_file = [] {};
-    EXPECT_EQ(wiringFaults(),
-              std::vector<std::string>{"reader.save_to_file is filled: take it off the not-built list"});
+    struct Case {
+        const char* slot;
+        void (*fill)();
+    };
+    const Case cases[] = {
+        {"packet_menu.new_files", [] { packets::packetMenuHooks().new_files = [] {}; }},
+        {"packet_menu.file_requests", [] { packets::packetMenuHooks().file_requests = [] {}; }},
+    };
+    int checked = 0;
+    for (const Case& c : cases) {
+        if (kNotBuiltYet.count(c.slot) == 0) continue;
+        SCOPED_TRACE(c.slot);
+        unwire();
+        wireProgram();
+        c.fill();
+        EXPECT_EQ(wiringFaults(),
+                  std::vector<std::string>{std::string(c.slot) + " is filled: take it off the not-built list"});
+        ++checked;
+    }
+    if (checked == 0) GTEST_SKIP() << "none of these slots is listed any more";
 }
 
-// A command whose slot is not built yet answers with the notice.
+// A command whose slot is empty (not built yet) answers with the notice.
 TEST(WiredReader, ACommandNotBuiltYetSaysSo) {
     testing::ReaderBench bench;
     bench.setTitleScan(false);
     bench.builder.area("1", "LOCAL", "Local chat").message("Ann", "John Doe", "hello", "quiet words\r");
     bench.open();
+    reader::readerHooks().save_to_file = nullptr;
     // "u" saves the message to a file.
     std::string kbd = testing::readFile(bench.dir / "READMSG.KBD");
     kbd += std::string{'u', '\0', static_cast<char>(frame::ReaderCommand::SaveToFile)};

@@ -1,0 +1,41 @@
+#pragma once
+// Saving the message on screen, or the reply the outbound-mail viewer
+// shows, to a text file: the name from the "Save msgs to file" / "Reply
+// save file" template, the name dialog with its text-only switch, the
+// question what to do with a file that exists ("Append to savefile": Ask),
+// then the six header rows as the screen shows them (unless text only) and
+// the text formatted at 79 columns, and an empty line.
+//
+// The file is the user's: written in the host's encoding (UTF-8) with the
+// host's line ends (LF), the text as the screen shows it (after the inbound
+// table). A message the packet marks as UTF-8 keeps its text bytes as they
+// are. The file is written whole or not at all: an appended file that
+// cannot take the whole text is cut back to its old end, an overwritten
+// one is replaced only once the new text is complete. A name that cannot
+// be written (a directory, no permission) is refused with a box.
+
+#include <cstdint>
+#include <string>
+
+namespace quillon::reader {
+
+enum class SaveWhat { Message, Reply };
+
+// Saves the current message (status: its status word, whose flags the
+// header rows show) or the current reply of the outbound list. True when
+// the file was written.
+bool saveToFile(SaveWhat what, uint16_t status);
+
+// The reader's command: saves the message the reader shows and gives it
+// its saved mark.
+void saveShownMessage();
+
+// Whether the current message's text is UTF-8 (the family says so). Until
+// a query is installed no message is.
+using Utf8MessageQuery = bool (*)();
+void setUtf8MessageQuery(Utf8MessageQuery query);
+
+// The saved form of one screen line: code page 437 to UTF-8.
+std::string savedLine(const std::string& cp437_line);
+
+}  // namespace quillon::reader
