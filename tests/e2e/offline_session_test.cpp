@@ -1,9 +1,10 @@
 // The offline configuration in the built program, in a real terminal: a
 // zipped Blue Wave packet of an older door (area file version 2) opened
-// from the packet list, one area dropped and one added in the area
-// selection, a keyword typed, the changes sent, the packet closed; the
-// ".NEW" in the Reply packets directory holds the ".OLC" and the ".PDQ" as
-// the door reads them.
+// from the packet list with the replies of its old reply packet loaded,
+// one area dropped and one added in the area selection, a keyword typed,
+// the changes sent, the packet closed; the ".NEW" in the Reply packets
+// directory holds the ".OLC" and the ".PDQ" as the door reads them, beside
+// the replies.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include <string>
 
 #include "msgbase/bluewave_offline.h"
+#include "msgbase/reply_records.h"
+#include "msgbase/reply_store.h"
 #include "platform/fixed_text.h"
 #include "support/bluewave_builder.h"
 #include "support/demo_home.h"
@@ -51,6 +54,28 @@ protected:
         ASSERT_EQ(testing::commandOutput("cd " + shellWord(files.path().string()) + " && zip -q " + shellWord(zip) +
                                          " * && echo zipped"),
                   "zipped\n");
+
+        // Its old reply packet: two replies in the reply store.
+        TempDir old;
+        std::string upl;
+        const msgbase::UplHeader h = msgbase::newReplyStoreHeader(b.finalHeader());
+        upl.append(reinterpret_cast<const char*>(&h), sizeof h);
+        const char* const replies[][3] = {{"Ann", "First reply", "00001.MSG"}, {"Bob", "Second reply", "00002.MSG"}};
+        for (const auto& r : replies) {
+            msgbase::ReplyRecord rec{};
+            setFieldText(rec.from, "Demo User");
+            setFieldText(rec.to, r[0]);
+            setFieldText(rec.subject, r[1]);
+            setFieldText(rec.area_tag, "LOCAL");
+            setFieldText(rec.text_file, r[2]);
+            upl.append(reinterpret_cast<const char*>(&rec), sizeof rec);
+            testing::writeFile(old / r[2], std::string("Text of the ") + r[1] + "\r\n");
+        }
+        testing::writeFile(old / "OFFLBBS.UPL", upl);
+        const std::string sent = (home / "UPLOAD" / "OFFLBBS.NEW").string();
+        ASSERT_EQ(testing::commandOutput("cd " + shellWord(old.path().string()) + " && zip -q " + shellWord(sent) +
+                                         " * && echo zipped"),
+                  "zipped\n");
     }
 
     std::string script() const {
@@ -82,6 +107,8 @@ TEST_F(OfflineSession, AreasDroppedAndAddedAndAKeywordTravelInTheReplyPacket) {
     t.keys("Enter");
     ASSERT_TRUE(waitFor(t, strings[9])) << t.last();
     ASSERT_NO_FATAL_FAILURE(choose(t, "OFFLBBS  SU1", 6));
+    ASSERT_TRUE(waitFor(t, strings[56])) << t.last();
+    t.keys(hotkeyOf(strings[59]));
     ASSERT_TRUE(waitFor(t, strings[11])) << t.last();
     EXPECT_TRUE(waitFor(t, "The Old Door Board")) << t.last();
 
@@ -125,9 +152,8 @@ TEST_F(OfflineSession, AreasDroppedAndAddedAndAKeywordTravelInTheReplyPacket) {
 
     const fs::path reply_packet = home / "UPLOAD" / "OFFLBBS.NEW";
     ASSERT_TRUE(fs::exists(reply_packet)) << t.last();
-    const std::string members = testing::commandOutput("unzip -Z1 " + shellWord(reply_packet.string()));
-    EXPECT_NE(members.find("OFFLBBS.OLC\n"), std::string::npos) << members;
-    EXPECT_NE(members.find("OFFLBBS.PDQ\n"), std::string::npos) << members;
+    EXPECT_EQ(testing::commandOutput("unzip -Z1 " + shellWord(reply_packet.string()) + " | sort"),
+              "00001.MSG\n00002.MSG\nOFFLBBS.OLC\nOFFLBBS.PDQ\nOFFLBBS.UPI\nOFFLBBS.UPL\n");
     TempDir unzipped;
     ASSERT_EQ(testing::commandOutput("cd " + shellWord(unzipped.path().string()) + " && unzip -q " +
                                      shellWord(reply_packet.string()) + " && echo unzipped"),
@@ -147,6 +173,17 @@ TEST_F(OfflineSession, AreasDroppedAndAddedAndAKeywordTravelInTheReplyPacket) {
     EXPECT_EQ(r.door_flags & msgbase::DF_AREA_CHANGES, msgbase::DF_AREA_CHANGES);
     EXPECT_EQ(fieldText(pdq.data() + 678, 21), "LOCAL");
     EXPECT_EQ(fieldText(pdq.data() + 699, 21), "NEW.AREA");
+
+    // The replies went with the configuration.
+    const std::string upl = testing::readFile(unzipped / "OFFLBBS.UPL");
+    ASSERT_EQ(upl.size(), msgbase::UPL_HEADER_SIZE + 2 * msgbase::UPL_RECORD_SIZE);
+    for (size_t i = 0; i < 2; ++i) {
+        msgbase::ReplyRecord rec;
+        std::memcpy(&rec, upl.data() + msgbase::UPL_HEADER_SIZE + i * msgbase::UPL_RECORD_SIZE, sizeof rec);
+        EXPECT_EQ(fieldText(rec.subject), i == 0 ? "First reply" : "Second reply");
+        EXPECT_EQ(rec.message_flags & msgbase::UF_INACTIVE, 0);
+    }
+    EXPECT_EQ(testing::readFile(unzipped / "00002.MSG"), "Text of the Second reply\r\n");
 
     t.keys("Escape");
 }
