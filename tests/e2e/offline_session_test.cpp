@@ -2,9 +2,10 @@
 // zipped Blue Wave packet of an older door (area file version 2) opened
 // from the packet list with the replies of its old reply packet loaded,
 // one area dropped and one added in the area selection, a keyword typed,
-// the changes sent, the packet closed; the ".NEW" in the Reply packets
-// directory holds the ".OLC" and the ".PDQ" as the door reads them, beside
-// the replies.
+// the changes sent, one reply marked inactive in the outbound mail list and
+// purged, the packet closed; the ".NEW" in the Reply packets directory
+// holds the ".OLC" and the ".PDQ" as the door reads them, beside the one
+// active reply.
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,26 @@ TEST_F(OfflineSession, AreasDroppedAndAddedAndAKeywordTravelInTheReplyPacket) {
     ASSERT_TRUE(t.waitGone(strings[242], kPatience)) << t.last();
     ASSERT_TRUE(waitFor(t, strings[11])) << t.last();
 
+    // The outbound mail: the second reply marked inactive, then purged.
+    t.keys(hotkeyOf(strings[13]));
+    ASSERT_TRUE(waitFor(t, "Second reply")) << t.last();
+    t.keys("Down");
+    t.keys("DC");
+    ASSERT_TRUE(t.waitUntil(
+        [](const std::string& pane) {
+            for (int r = 4; r <= 24; ++r) {
+                const std::string row = TmuxSession::cells(pane, r, 1, 80);
+                if (row.find("Second reply") != std::string::npos) return row.find("Delete") != std::string::npos;
+            }
+            return false;
+        },
+        kPatience))
+        << t.last();
+    t.keys("Escape");
+    ASSERT_TRUE(waitFor(t, strings[190])) << t.last();
+    t.keys("Enter");
+    ASSERT_TRUE(waitFor(t, strings[11])) << t.last();
+
     // Close.
     t.keys(hotkeyOf(strings[18]));
     ASSERT_TRUE(waitFor(t, strings[48])) << t.last();
@@ -153,7 +174,7 @@ TEST_F(OfflineSession, AreasDroppedAndAddedAndAKeywordTravelInTheReplyPacket) {
     const fs::path reply_packet = home / "UPLOAD" / "OFFLBBS.NEW";
     ASSERT_TRUE(fs::exists(reply_packet)) << t.last();
     EXPECT_EQ(testing::commandOutput("unzip -Z1 " + shellWord(reply_packet.string()) + " | sort"),
-              "00001.MSG\n00002.MSG\nOFFLBBS.OLC\nOFFLBBS.PDQ\nOFFLBBS.UPI\nOFFLBBS.UPL\n");
+              "00001.MSG\nOFFLBBS.OLC\nOFFLBBS.PDQ\nOFFLBBS.UPI\nOFFLBBS.UPL\n");
     TempDir unzipped;
     ASSERT_EQ(testing::commandOutput("cd " + shellWord(unzipped.path().string()) + " && unzip -q " +
                                      shellWord(reply_packet.string()) + " && echo unzipped"),
@@ -174,16 +195,15 @@ TEST_F(OfflineSession, AreasDroppedAndAddedAndAKeywordTravelInTheReplyPacket) {
     EXPECT_EQ(fieldText(pdq.data() + 678, 21), "LOCAL");
     EXPECT_EQ(fieldText(pdq.data() + 699, 21), "NEW.AREA");
 
-    // The replies went with the configuration.
+    // Only the active reply went with the configuration.
     const std::string upl = testing::readFile(unzipped / "OFFLBBS.UPL");
-    ASSERT_EQ(upl.size(), msgbase::UPL_HEADER_SIZE + 2 * msgbase::UPL_RECORD_SIZE);
-    for (size_t i = 0; i < 2; ++i) {
-        msgbase::ReplyRecord rec;
-        std::memcpy(&rec, upl.data() + msgbase::UPL_HEADER_SIZE + i * msgbase::UPL_RECORD_SIZE, sizeof rec);
-        EXPECT_EQ(fieldText(rec.subject), i == 0 ? "First reply" : "Second reply");
-        EXPECT_EQ(rec.message_flags & msgbase::UF_INACTIVE, 0);
-    }
-    EXPECT_EQ(testing::readFile(unzipped / "00002.MSG"), "Text of the Second reply\r\n");
+    ASSERT_EQ(upl.size(), msgbase::UPL_HEADER_SIZE + msgbase::UPL_RECORD_SIZE);
+    msgbase::ReplyRecord rec;
+    std::memcpy(&rec, upl.data() + msgbase::UPL_HEADER_SIZE, sizeof rec);
+    EXPECT_EQ(fieldText(rec.subject), "First reply");
+    EXPECT_EQ(fieldText(rec.text_file), "00001.MSG");
+    EXPECT_EQ(rec.message_flags & msgbase::UF_INACTIVE, 0);
+    EXPECT_EQ(testing::readFile(unzipped / "00001.MSG"), "Text of the First reply\r\n");
 
     t.keys("Escape");
 }
