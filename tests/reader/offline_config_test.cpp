@@ -308,6 +308,46 @@ TEST_F(OfflineConfigTest, NotAllowedShowsTheNoticeAndChangesNothing) {
     EXPECT_FALSE(fs::exists(dir / "WORK" / "OFFLINE.TMP"));
 }
 
+TEST_F(OfflineConfigTest, TheMenuAndTheDoorSettingsWindowAsDrawn) {
+    fourAreas();
+    open();
+    con().type("\x1b");
+    offlineConfigMenu();
+    std::string shot = lastShotWith("Area selection");
+    // The longest item has 15 characters with its hot-key mark: the window
+    // spans columns 5 to 24, rows 13 to 20.
+    std::string menu;
+    for (int r = 13; r <= 20; ++r) menu += trimRight(rowOf(shot, r)) + "\n";
+    EXPECT_EQ(menu,
+              "    ┌──────────────────┐\n"
+              "    │ Area selection   │\n"
+              "    │ Keywords         │\n"
+              "    │ Filters          │\n"
+              "    │ Macros           │\n"
+              "    │ Door settings    │\n"
+              "    │ Extra settings   │\n"
+              "    └──────────────────┘\n")
+        << shot;
+
+    rec->shots.clear();
+    con().type("\x1b");
+    editDoorSettings();
+    shot = lastShotWith("Password type");
+    // The longest label has 24 characters with its mark: columns 25 to 60,
+    // values at column 52.
+    std::string door;
+    for (int r = 10; r <= 16; ++r) door += trimRight(rowOf(shot, r)) + "\n";
+    const std::string expected =
+        "                        │ Menu hot keys            No      │\n"
+        "                        │ Expert menus             No      │\n"
+        "                        │ Door graphics            No      │\n"
+        "                        │ Own messages in packets  No      │\n"
+        "                        │                                  │\n"
+        "                        │ Password                 ******  │\n"
+        "                        │ Password type            None    │\n";
+    EXPECT_EQ(door, expected);
+}
+
 TEST_F(OfflineConfigTest, TheMenuWithoutChangesLeavesNoFilesBehind) {
     fourAreas();
     open();
