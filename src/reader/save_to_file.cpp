@@ -1,6 +1,7 @@
 #include "reader/save_to_file.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -200,7 +201,9 @@ bool overwrite(const std::string& path, const std::string& text) {
     if (!f.open(scratch, platform::OpenMode::Create)) return false;
     const bool written = f.write(text);
     f.close();
-    if (!written || !platform::renameFile(scratch, path)) {
+    // rename replaces the old file in one step (renameFile, as DOS's, would
+    // refuse an existing target).
+    if (!written || std::rename(scratch.c_str(), path.c_str()) != 0) {
         platform::deleteFile(scratch);
         return false;
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "compose/composer.h"
+#include "frame/reader_commands.h"
 #include "frame/config_record.h"
 #include "msgbase/bluewave_records.h"
 #include "msgbase/open_packet.h"
@@ -459,6 +460,55 @@ TEST_F(OutboundList, ShowOwnReplyOpensTheFirstReplyToTheMessageShown) {
     readerPlace() = {1, 2};
     EXPECT_FALSE(showOwnReply());
     EXPECT_TRUE(shotWith("Outbound mail").empty());
+}
+
+}  // namespace
+}  // namespace quillon::reader
+
+namespace quillon::reader {
+namespace {
+
+// From the reader screen: the show-own-reply key opens the viewer on the
+// reply to the message shown, and the reader comes back to the message;
+// on a message without one nothing is shown. The outbound key opens the
+// list.
+TEST_F(OutboundList, TheReadersKeysOpenTheListAndTheOwnReply) {
+    bench.setTitleScan(false);
+    bench.builder.areas.front().message("Cy", "All", "Unanswered", "Quiet\r");
+    bench.open();
+    std::string kbd = testing::readFile(bench.dir / "READMSG.KBD");
+    kbd += std::string{'y', '\0', static_cast<char>(frame::ReaderCommand::ZipToReply)};
+    kbd += std::string{'b', '\0', static_cast<char>(frame::ReaderCommand::OutboundMail)};
+    testing::writeFile(bench.dir / "READMSG.KBD", kbd);
+    bench.show(1, 1);
+    store("Bob", "Other", "LOCAL", 0, "", 99);
+    store("Ann Smith", "Re: Hello", "LOCAL", 0, "Thanks, Ann.\r\n", msgbase::currentHeader().number);
+    // Own reply: the viewer at once; Escape, Escape: back at the message.
+    // Next message (none of one's own): nothing. The list; Escape. Quit.
+    bench.con().type("y").type("\x1b\x1b").type("n").type("y").type("b").type("\x1b").type("q");
+    readArea(1);
+    EXPECT_EQ(bench.con().keysLeft(), 0u);
+    // The shots in order: the viewer on reply 2 of 2, the reader on
+    // message 1 again, message 2 with no list over it, then the list.
+    const std::vector<std::string>& shots = bench.rec->shots;
+    auto next = [&](size_t from, auto&& is) {
+        for (size_t i = from; i < shots.size(); ++i)
+            if (is(shots[i])) return i;
+        return shots.size();
+    };
+    auto has = [](const std::string& shot, const char* text) { return shot.find(text) != std::string::npos; };
+    const size_t viewer = next(0, [&](const std::string& s) { return has(s, "Thanks, Ann."); });
+    ASSERT_LT(viewer, shots.size());
+    EXPECT_TRUE(has(shots[viewer], "Reply : 2/2"));
+    const size_t back = next(viewer, [&](const std::string& s) { return has(s, "Subj :  Hello"); });
+    ASSERT_LT(back, shots.size());
+    EXPECT_FALSE(has(shots[back], "Outbound mail"));
+    const size_t second = next(back, [&](const std::string& s) { return has(s, "Unanswered"); });
+    ASSERT_LT(second, shots.size());
+    const size_t list = next(second, [&](const std::string& s) { return has(s, "Outbound mail"); });
+    ASSERT_LT(list, shots.size());
+    EXPECT_FALSE(has(shots[list - 1], "Reply :"));
+    EXPECT_TRUE(has(shots.back(), "Unanswered"));
 }
 
 }  // namespace
