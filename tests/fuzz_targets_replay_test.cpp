@@ -22,6 +22,7 @@
 #include "fuzz/fuzz_keyboard.cpp"
 #include "fuzz/fuzz_language.cpp"
 #include "fuzz/fuzz_macros.cpp"
+#include "fuzz/fuzz_new_files.cpp"
 #include "fuzz/fuzz_offline_config.cpp"
 #include "fuzz/fuzz_packets_inf.cpp"
 #include "fuzz/fuzz_personal_index.cpp"
@@ -71,6 +72,7 @@ const std::map<std::string, Target>& targets() {
         {"fuzz_preferences", {preference_files::runOne, true}},
         {"fuzz_tables", {table_file::runOne, true}},
         {"fuzz_signature", {signature_file::runOne, true}},
+        {"fuzz_new_files", {new_files::runOne, true}},
         {"fuzz_taglines", {tagline_file::runOne, true}},
         {"fuzz_keyboard", {keyboard_file::runOne, true}},
         {"fuzz_packets_inf", {packets_inf::runOne, true}},

@@ -25,7 +25,9 @@
 #include "reader/area_list.h"
 #include "reader/bulletin_list.h"
 #include "reader/crosspost_tags.h"
+#include "reader/file_requests.h"
 #include "reader/message_entry.h"
+#include "reader/new_files_list.h"
 #include "reader/new_message_area.h"
 #include "reader/offline_config.h"
 #include "reader/preference_area_picker.h"
@@ -81,8 +83,7 @@ void wirePacketLife() {
     packets::setOpeningSeams(&packets::programRunner(), &packets::archiverUi());
 }
 
-// The packet menu and the reply-only menu. The new-files list and file
-// requests are not built yet.
+// The packet menu and the reply-only menu.
 void wirePacketMenu() {
     packets::PacketMenuHooks& menu = packets::packetMenuHooks();
     menu.reading_area_list = [] { reader::readingAreaList(); };
@@ -90,6 +91,8 @@ void wirePacketMenu() {
     menu.new_message_in_chosen_area = [] { reader::newMessageInChosenArea(false); };
     menu.bulletin_list = [] { reader::bulletinList(); };
     menu.offline_configuration = reader::offlineConfiguration;
+    menu.new_files = reader::showNewFiles;
+    menu.file_requests = reader::editFileRequests;
 }
 
 // The composer's reach into the reading screens: the area picker of

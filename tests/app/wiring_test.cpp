@@ -29,11 +29,8 @@
 namespace quillon::app {
 namespace {
 
-// Not built yet: the composer and what hangs on it, file requests, the
-// offline configuration and the OMEN family.
+// Not built yet: the OMEN family.
 const std::set<std::string> kNotBuiltYet = {
-    "packet_menu.new_files",
-    "packet_menu.file_requests",
     "family.omen",
 };
 

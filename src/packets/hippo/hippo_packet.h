@@ -114,6 +114,7 @@ public:
     // The packet's new-files list ("NEWFILES.DAT" in the Work path), ""
     // when it has none.
     std::string newFilesPath() const;
+    std::string newFilesListPath() override { return newFilesPath(); }
     // "AREAS.DAT" in the Work path: the area change list between openings
     // of the offline configuration.
     std::string areaChangesPath() const;

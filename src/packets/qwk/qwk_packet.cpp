@@ -842,10 +842,7 @@ std::string QwkPacket::messageSubject(int n) {
     return MailPacket::messageSubject(n);
 }
 
-std::string QwkPacket::newFilesListPath() {
-    const std::string found = platform::findCaseless(work_dir_, "NEWFILES.DAT");
-    return !found.empty() && platform::fileExists(found) ? found : std::string();
-}
+std::string QwkPacket::newFilesListPath() { return newFilesPath(); }
 
 std::string QwkPacket::extractText(const std::string& directory) { return copyCurrentText(directory); }
 

@@ -69,8 +69,7 @@ public:
     std::string messageTo(int n) override;
     std::string messageSubject(int n) override;
     std::string extractText(const std::string& directory) override;
-    // "NEWFILES.DAT" of the Work path, when the packet brought one.
-    std::string newFilesListPath() override;
+    std::string newFilesListPath() override;  // newFilesPath()
     std::string statusAddressee(uint64_t k, int area, int n) override;
     // The reply store, and the reply file it is written to and read back
     // from (qwk_reply_export.h).
