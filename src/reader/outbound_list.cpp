@@ -715,13 +715,12 @@ void outboundMailList(int start_reply) {
     compose::loadPreferenceTables();
     msgbase::MailPacket* p = msgbase::openedPacket();
     if (!p || !replyPacketSettled()) return;
+    if (p->info.reply_count == 0) {
+        smallBox(10, kLangNoReplies, 2);
+        return;
+    }
     {
         ui::ScreenGuard guard;
-        if (p->info.reply_count == 0) {
-            guard.restore();
-            smallBox(10, kLangNoReplies, 2);
-            return;
-        }
         OutboundList list(*p);
         list.run(start_reply);
     }
