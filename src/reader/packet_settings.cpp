@@ -1,5 +1,7 @@
 #include "reader/packet_settings.h"
 
+#include <string>
+
 #include "frame/config_record.h"
 #include "frame/language_file.h"
 #include "frame/preferences.h"
@@ -37,7 +39,14 @@ void selectPacketPreferences() {
 }
 
 void selectAreaPreferences(std::string_view area_tag) {
-    frame::selectPreferences(msgbase::theOpenPacket().identifier(), area_tag);
+    // A Hippo packet's tags are only the areas' places in the packet: its
+    // area records are kept under the area titles, as the preference
+    // editor names them.
+    std::string name(area_tag);
+    if (msgbase::MailPacket* p = msgbase::openedPacket(); p && p->family() == msgbase::FAMILY_HIPPO) {
+        if (const int area = p->findAreaByTag(area_tag); area > 0) name = p->areaTitle(area);
+    }
+    frame::selectPreferences(msgbase::theOpenPacket().identifier(), name);
     notePreferencesInUse();
 }
 
