@@ -460,12 +460,10 @@ bool QwkPacket::readBlock(int64_t block, char (&out)[QWK_BLOCK_SIZE]) {
 
 void QwkPacket::indexHeadersFile() {
     headers_sections_.clear();
-    headers_path_ = platform::findCaseless(work_dir_, "HEADERS.DAT");
-    platform::DosFile f;
-    if (headers_path_.empty() || !f.open(headers_path_, platform::OpenMode::Read)) {
-        headers_path_.clear();
-        return;
-    }
+    headers_file_.close();
+    const std::string path = platform::findCaseless(work_dir_, "HEADERS.DAT");
+    platform::DosFile& f = headers_file_;
+    if (path.empty() || !f.open(path, platform::OpenMode::Read)) return;
     // A section can only name a header block of MESSAGES.DAT, so there are
     // no more sections worth keeping than blocks, whatever the file says.
     const int64_t blocks = text_file_size_ / int64_t(QWK_BLOCK_SIZE);
@@ -556,18 +554,15 @@ QwkPacket::Fields QwkPacket::messageFields(int64_t block, const QwkHeader& h) {
     }
 
     // HEADERS.DAT's section.
-    if (section) {
-        platform::DosFile file;
-        if (file.open(headers_path_, platform::OpenMode::Read) && file.seek(section->position)) {
-            LineReader reader(file, section->position);
-            for (int i = 0; i < kSectionLineLimit; ++i) {
-                std::optional<std::string> line = reader.next();
-                if (!line || sectionOffset(*line) >= 0) break;
-                for (auto [key, field] : {std::pair<std::string_view, std::string*>{"To", &f.to},
-                                          {"From", &f.from}, {"Subject", &f.subject}}) {
-                    std::optional<std::string> v = sectionValue(*line, key);
-                    if (v && !v->empty()) *field = take(*v);
-                }
+    if (section && headers_file_.isOpen() && headers_file_.seek(section->position)) {
+        LineReader reader(headers_file_, section->position);
+        for (int i = 0; i < kSectionLineLimit; ++i) {
+            std::optional<std::string> line = reader.next();
+            if (!line || sectionOffset(*line) >= 0) break;
+            for (auto [key, field] : {std::pair<std::string_view, std::string*>{"To", &f.to},
+                                      {"From", &f.from}, {"Subject", &f.subject}}) {
+                std::optional<std::string> v = sectionValue(*line, key);
+                if (v && !v->empty()) *field = take(*v);
             }
         }
     }
@@ -671,6 +666,7 @@ void QwkPacket::close() {
         conference_index_.shrink_to_fit();
         headers_sections_.clear();
         headers_sections_.shrink_to_fit();
+        headers_file_.close();
         loaded_conference_ = -1;
         header_buffer_.clear();
         header_buffer_.shrink_to_fit();

@@ -151,7 +151,7 @@ private:
     int64_t header_buffer_first_ = 0;
     size_t header_buffer_count_ = 0;
     bool reply_file_refused_ = false;
-    std::string headers_path_;
+    platform::DosFile headers_file_;  // HEADERS.DAT while the packet is open
     std::vector<HeadersSection> headers_sections_;  // by header_offset
     bool current_utf8_ = false;
 };
