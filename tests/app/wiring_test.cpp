@@ -141,6 +141,7 @@ TEST_F(Wiring, ASlotBuiltButStillListedIsReported) {
     const Case cases[] = {
         {"packet_menu.new_files", [] { packets::packetMenuHooks().new_files = [] {}; }},
         {"packet_menu.file_requests", [] { packets::packetMenuHooks().file_requests = [] {}; }},
+        {"family.omen", [] { msgbase::theOpenPacket().setFactory(msgbase::FAMILY_OMEN, msgbase::makeBlueWavePacket); }},
     };
     int checked = 0;
     for (const Case& c : cases) {
@@ -153,6 +154,7 @@ TEST_F(Wiring, ASlotBuiltButStillListedIsReported) {
                   std::vector<std::string>{std::string(c.slot) + " is filled: take it off the not-built list"});
         ++checked;
     }
+    if (kNotBuiltYet.count("family.omen") != 0) msgbase::theOpenPacket().setFactory(msgbase::FAMILY_OMEN, nullptr);
     if (checked == 0) GTEST_SKIP() << "none of these slots is listed any more";
 }
 

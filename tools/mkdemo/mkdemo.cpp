@@ -188,9 +188,15 @@ int main(int argc, char** argv) {
         fs::remove_all(staging, ec);
         fs::create_directories(staging);
         job.board.write(staging);
-        if (!job.arj)
+        if (!job.arj) {
             writeText(staging / "BLT-0.1", "\x1b[1;33mWelcome to The Demo Board!\x1b[0m\r\n\r\n"
                                            "Bulletins are shown by the ANSI viewer.\r\n");
+            writeText(staging / "NEWFILES.LST", "New files on The Demo Board\r\n\r\n"
+                                                "QLNDEMO.ZIP    48213  Offline mail reader, demo version\r\n"
+                                                "TOOLS11.ARJ    12077  Handy tools for the sysop\r\n"
+                                                "FONTS.LZH      99120  Screen fonts for text mode\r\n"
+                                                "ANSIART.ZIP     3371  A gallery of ANSI drawings\r\n\r\n");
+        }
         const fs::path out = target / job.archive;
         fs::remove(out, ec);
         bool ok;

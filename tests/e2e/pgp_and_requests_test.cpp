@@ -1,0 +1,195 @@
+// PGP and file requests in the built program, in a real terminal, on the
+// demo home: a reply written with clear-signing on (the real gpg, a key
+// ring the test makes) is found signed in the ".NEW" and verifies; the
+// new-files list of the zipped demo packet is opened, two files are
+// requested from it, and the ".REQ" travels in the ".NEW".
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "support/demo_home.h"
+#include "support/gpg_home.h"
+#include "support/test_paths.h"
+#include "support/tmux_session.h"
+
+namespace quillon {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::hotkeyOf;
+using testing::shellWord;
+using testing::TempDir;
+using testing::TmuxSession;
+
+constexpr std::chrono::seconds kPatience{20};
+
+class PgpAndRequests : public testing::DemoHomeTest {
+protected:
+    void SetUp() override {
+        DemoHomeTest::SetUp();
+        if (IsSkipped()) return;
+        if (testing::commandOutput("command -v unzip").empty()) GTEST_SKIP() << "unzip is not installed";
+        editor = home / "editor.sh";
+        testing::writeFile(editor, "#!/bin/sh\nprintf 'Typed in the stand-in editor.\\n' >> \"$1\"\n");
+        fs::permissions(editor, fs::perms::owner_all);
+    }
+
+    std::string script(const std::string& gnupg_home = "") const {
+        std::string env = "COMSPEC=/bin/sh ASAN_OPTIONS=detect_leaks=0 VISUAL=" + shellWord(editor.string()) +
+                          " EDITOR=" + shellWord(editor.string());
+        if (!gnupg_home.empty()) env += " GNUPGHOME=" + shellWord(gnupg_home);
+        return "cd " + shellWord(home.path().string()) + " && export " + env + "; " + shellWord(program.string()) +
+               "; echo finished; sleep 60";
+    }
+
+    bool waitFor(TmuxSession& t, const std::string& text) { return t.waitFor(text, kPatience); }
+    bool waitForRegex(TmuxSession& t, const std::string& pattern) {
+        const std::regex re(pattern);
+        return t.waitUntil([&re](const std::string& pane) { return std::regex_search(pane, re); }, kPatience);
+    }
+
+    // From the start to the packet menu of the zipped demo packet.
+    void openDemoPacket(TmuxSession& t) {
+        ASSERT_TRUE(waitFor(t, "Public beta version info")) << t.last();
+        t.keys("x");
+        ASSERT_TRUE(waitFor(t, strings[0])) << t.last();
+        t.keys("Enter");
+        ASSERT_TRUE(waitFor(t, strings[9])) << t.last();
+        ASSERT_TRUE(waitFor(t, "DEMOBBS  SU1")) << t.last();
+        const std::string pane = t.last();
+        int wanted = -1;
+        for (int r = 6; r <= 25 && wanted < 0; ++r)
+            if (TmuxSession::cells(pane, r, 1, 80).find("DEMOBBS  SU1") != std::string::npos) wanted = r;
+        ASSERT_GE(wanted, 6) << pane;
+        for (int row = 6; row < wanted; ++row) t.keys("Down");
+        t.keys("Enter");
+        ASSERT_TRUE(waitFor(t, strings[11])) << t.last();
+    }
+
+    // Close from the packet menu; the reply packet, unzipped.
+    void closeAndUnzip(TmuxSession& t, const TempDir& into) {
+        t.keys(hotkeyOf(strings[18]));
+        ASSERT_TRUE(waitFor(t, strings[48])) << t.last();
+        t.keys("Enter");
+        ASSERT_TRUE(waitFor(t, strings[0])) << t.last();
+        const fs::path reply_packet = home / "UPLOAD" / "DEMOBBS.NEW";
+        ASSERT_TRUE(fs::exists(reply_packet));
+        ASSERT_EQ(testing::commandOutput("cd " + shellWord(into.path().string()) + " && unzip -q " +
+                                         shellWord(reply_packet.string()) + " && echo unzipped"),
+                  "unzipped\n");
+    }
+
+    fs::path editor;
+};
+
+TEST_F(PgpAndRequests, AClearSignedReplyIsSignedInTheReplyPacket) {
+    if (!testing::gpgAvailable()) GTEST_SKIP() << "gpg is not installed";
+    testing::GpgHome gpg;
+    ASSERT_TRUE(gpg.makeKey("Demo User", "demo@example.org"));
+    TmuxSession t("sh -c " + shellWord(script(gpg.path().string())));
+    ASSERT_NO_FATAL_FAILURE(openDemoPacket(t));
+
+    // Area 1's title scan (sorted by subject: #1, #3, #2), message #3.
+    t.keys(hotkeyOf(strings[12]));
+    ASSERT_TRUE(waitFor(t, strings[89])) << t.last();
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitGone(strings[89], kPatience)) << t.last();
+    ASSERT_TRUE(waitFor(t, strings[21])) << t.last();
+    t.keys("Enter");
+    ASSERT_TRUE(waitForRegex(t, "Msg# +From")) << t.last();
+    t.keys("Down");
+    t.keys("Enter");
+    ASSERT_TRUE(waitFor(t, "Works for me.")) << t.last();
+
+    // Reply; Alt-G opens the PGP options, C turns clear-signing on.
+    t.keys("R");
+    ASSERT_TRUE(waitFor(t, "Reply in Local chat")) << t.last();
+    t.keys("M-g");
+    ASSERT_TRUE(waitFor(t, strings[184])) << t.last();
+    t.keys("c");
+    ASSERT_TRUE(waitForRegex(t, "\u221A +" + testing::withoutHotkeyMark(strings[186]))) << t.last();
+    t.keys("Enter");
+    // The menu is gone; the form marks its PGP option.
+    ASSERT_TRUE(t.waitGone(testing::withoutHotkeyMark(strings[186]), kPatience)) << t.last();
+    EXPECT_TRUE(waitForRegex(t, "\u221A " + testing::withoutHotkeyMark(strings[153]))) << t.last();
+    t.keys("F10");
+    ASSERT_TRUE(waitFor(t, "Save the message")) << t.last();
+    t.keys("Enter");
+    ASSERT_TRUE(waitFor(t, "Select tagline")) << t.last();
+    t.keys("Escape");
+    ASSERT_TRUE(waitFor(t, "Works for me.")) << t.last();
+
+    t.keys("Escape");
+    ASSERT_TRUE(waitForRegex(t, "Msg# +From")) << t.last();
+    t.keys("Escape");
+    ASSERT_TRUE(waitFor(t, strings[21])) << t.last();
+    t.keys("Escape");
+    ASSERT_TRUE(waitFor(t, strings[11])) << t.last();
+    TempDir unzipped;
+    ASSERT_NO_FATAL_FAILURE(closeAndUnzip(t, unzipped));
+
+    const std::string text = testing::readFile(unzipped / "00001.MSG");
+    EXPECT_EQ(text.rfind("-----BEGIN PGP SIGNED MESSAGE-----\r\n", 0), 0u) << text;
+    EXPECT_NE(text.find(" BB> Works for me."), std::string::npos) << text;
+    EXPECT_NE(text.find("Typed in the stand-in editor.\r\n-----BEGIN PGP SIGNATURE-----"), std::string::npos)
+        << text;
+    const fs::path signed_file = unzipped / "signed.asc";
+    testing::writeFile(signed_file, text);
+    std::string said;
+    EXPECT_EQ(gpg.gpg("--verify -- " + shellWord(signed_file.string()), &said), 0) << said;
+    EXPECT_NE(said.find("Good signature from \"Demo User"), std::string::npos) << said;
+    // No temporary file of the program went into the packet.
+    EXPECT_EQ(testing::commandOutput("unzip -Z1 " + shellWord((home / "UPLOAD" / "DEMOBBS.NEW").string()) +
+                                     " | sort"),
+              "00001.MSG\nDEMOBBS.UPL\n");
+
+    t.keys("Escape");
+    ASSERT_TRUE(waitFor(t, strings[5])) << t.last();
+    t.keys("Enter");
+    ASSERT_TRUE(waitFor(t, "finished")) << t.last();
+}
+
+TEST_F(PgpAndRequests, TwoFilesRequestedFromTheNewFilesList) {
+    TmuxSession t("sh -c " + shellWord(script()));
+    ASSERT_NO_FATAL_FAILURE(openDemoPacket(t));
+
+    t.keys(hotkeyOf(strings[16]));
+    ASSERT_TRUE(waitFor(t, "QLNDEMO.ZIP    48213")) << t.last();
+    EXPECT_TRUE(waitForRegex(t, "Row: +1 +Col: +1 +<Alt-R> Request files")) << t.last();
+    EXPECT_NE(TmuxSession::cells(t.last(), 1, 1, 80).find("NEWFILES.LST"), std::string::npos) << t.last();
+    t.keys("Down");
+    ASSERT_TRUE(waitForRegex(t, "Row: +2 ")) << t.last();
+
+    t.keys("M-r");
+    ASSERT_TRUE(waitFor(t, "File request  1:")) << t.last();
+    EXPECT_TRUE(waitFor(t, "File request  5:")) << t.last();
+    t.type("qlndemo.zip");
+    t.keys("Enter");
+    t.type("tools11.arj");
+    ASSERT_TRUE(waitFor(t, "TOOLS11.ARJ")) << t.last();
+    t.keys("F10");
+    ASSERT_TRUE(t.waitGone("File request  1:", kPatience)) << t.last();
+    ASSERT_TRUE(waitFor(t, "TOOLS11.ARJ    12077")) << t.last();
+    t.keys("Escape");
+    ASSERT_TRUE(waitFor(t, strings[11])) << t.last();
+
+    TempDir unzipped;
+    ASSERT_NO_FATAL_FAILURE(closeAndUnzip(t, unzipped));
+    std::string expected = "QLNDEMO.ZIP";
+    expected.resize(13, '\0');
+    expected += "TOOLS11.ARJ";
+    expected.resize(26, '\0');
+    EXPECT_EQ(testing::readFile(unzipped / "DEMOBBS.REQ"), expected);
+
+    t.keys("Escape");
+    ASSERT_TRUE(waitFor(t, strings[5])) << t.last();
+    t.keys("Enter");
+    ASSERT_TRUE(waitFor(t, "finished")) << t.last();
+}
+
+}  // namespace
+}  // namespace quillon
