@@ -440,6 +440,31 @@ TEST_F(OutboundList, ReEditRunsTheEditorOnTheStoredTextAndRewritesTheReply) {
     EXPECT_EQ(bench.con().keysLeft(), 0u);
 }
 
+TEST_F(OutboundList, AReEditThatAddsCarbonCopiesShowsTheSameReplyOnTheFirstRow) {
+    // Carbon copies go only into areas that are not echomail.
+    bench.builder.area("6", "HOME", "Home board", msgbase::AF_SCANNED | msgbase::AF_POST);
+    bench.open();
+    bench.useEditor("exit 0");
+    store("Ann", "One", "HOME");
+    store("Ben", "Two", "HOME", 0, "Text two\r\n");
+    store("Cy", "Three", "HOME");
+    // The second reply: E, carbon copies on (Alt-C), F10, no editing; one
+    // copy to Di, then Escape ends the copies. Back in the viewer, then
+    // the list.
+    bench.con().extended(kScanDown).type("\re").extended(0x2E).extended(testing::kScanF10).type("n");
+    bench.con().type("Di").extended(testing::kScanF10).type("\x1b");
+    bench.con().type("\x1b\x1b");
+    outboundMailList(0);
+    ASSERT_EQ(bench.replyCount(), 4);
+    EXPECT_EQ(fieldText(bench.record(4).to), "Di");
+    EXPECT_EQ(bench.text(4), "Text two\r\n");
+    EXPECT_FALSE(shotWith("Reply : 2/4").empty());
+    const std::string list = lastShotWith("Outbound mail");
+    EXPECT_NE(testing::dumpLines(list, 4, 4).find("Ben"), std::string::npos) << list;
+    EXPECT_NE(testing::dumpLines(list, 6, 6).find("Di"), std::string::npos) << list;
+    EXPECT_EQ(bench.con().keysLeft(), 0u);
+}
+
 TEST_F(OutboundList, ShowOwnReplyOpensTheFirstReplyToTheMessageShown) {
     bench.builder.areas.front().message("Cy", "All", "Unanswered", "Quiet\r");
     bench.open();
