@@ -10,6 +10,7 @@
 #include "frame/preferences.h"
 #include "msgbase/open_packet.h"
 #include "msgbase/reply_records.h"
+#include "platform/dos_files.h"
 #include "platform/fixed_text.h"
 #include "reader/area_pick_list.h"
 #include "reader/message_view.h"
@@ -62,19 +63,13 @@ std::string shown(const char (&field)[N]) {
     return shown(field, N);
 }
 
-std::string upperKey(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 std::string sortKey(msgbase::MailPacket& p, int n, uint8_t sort) {
     if (!p.loadReply(n)) return {};
     const msgbase::ReplyView& v = msgbase::replyView();
     switch (sort) {
-        case 1: return upperKey(shown(v.addressee));
-        case 2: return upperKey(shown(v.area_tag));
-        case 3: return upperKey(shown(v.subject));
+        case 1: return platform::upperAscii(shown(v.addressee));
+        case 2: return platform::upperAscii(shown(v.area_tag));
+        case 3: return platform::upperAscii(shown(v.subject));
         default: return {};
     }
 }
@@ -151,7 +146,7 @@ private:
     void paintBar();
     // Draws the old bar row without the bar, then moves.
     void unbar() { drawRow(bar_); }
-    bool listKey(const ui::KeyPress& k);
+    void listKey(const ui::KeyPress& k);
 
     // The viewer and its parts.
     ViewerEnd viewer();
@@ -224,9 +219,8 @@ void OutboundList::paintBar() {
     ui::setAttrRect(2, bar_ + 3, width() - 1, bar_ + 3, ui::colour(kSlotScanBar));
 }
 
-// One list key; false for Escape (leave) and Enter (view), handled by the
-// caller.
-bool OutboundList::listKey(const ui::KeyPress& k) {
+// One extended key of the list (Enter and Escape are the caller's).
+void OutboundList::listKey(const ui::KeyPress& k) {
     const int rows = listRows();
     const int count = replies();
     const int last_row = std::min(rows, count - top_);
@@ -311,7 +305,6 @@ bool OutboundList::listKey(const ui::KeyPress& k) {
         default:
             break;
     }
-    return true;
 }
 
 void OutboundList::run(int start_reply) {
