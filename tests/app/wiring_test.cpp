@@ -62,16 +62,16 @@ std::vector<ui::HookSlot> allSlots() {
 // What is wrong with the wiring now: an empty slot that is not listed as
 // not built yet, a listed slot that is filled after all, a listed name that
 // is no slot.
-std::vector<std::string> wiringFaults() {
+std::vector<std::string> wiringFaults(const std::set<std::string>& not_built = kNotBuiltYet) {
     std::vector<std::string> faults;
     std::set<std::string> names;
     for (const ui::HookSlot& s : allSlots()) {
         names.insert(s.name);
-        const bool listed = kNotBuiltYet.count(s.name) != 0;
+        const bool listed = not_built.count(s.name) != 0;
         if (!s.filled && !listed) faults.push_back(s.name + " is empty");
         if (s.filled && listed) faults.push_back(s.name + " is filled: take it off the not-built list");
     }
-    for (const std::string& name : kNotBuiltYet)
+    for (const std::string& name : not_built)
         if (names.count(name) == 0) faults.push_back(name + " is no slot");
     return faults;
 }
@@ -132,30 +132,12 @@ TEST_F(Wiring, AnEmptiedSlotIsReported) {
     msgbase::theOpenPacket().setFactory(msgbase::FAMILY_BLUEWAVE, msgbase::makeBlueWavePacket);
 }
 
-// Each of these slots that is still listed, filled by hand, is reported.
+// A slot that the wiring fills but the list still names is reported.
 TEST_F(Wiring, ASlotBuiltButStillListedIsReported) {
-    struct Case {
-        const char* slot;
-        void (*fill)();
-    };
-    const Case cases[] = {
-        {"packet_menu.new_files", [] { packets::packetMenuHooks().new_files = [] {}; }},
-        {"packet_menu.file_requests", [] { packets::packetMenuHooks().file_requests = [] {}; }},
-        {"family.omen", [] { msgbase::theOpenPacket().setFactory(msgbase::FAMILY_OMEN, msgbase::makeBlueWavePacket); }},
-    };
-    int checked = 0;
-    for (const Case& c : cases) {
-        if (kNotBuiltYet.count(c.slot) == 0) continue;
-        SCOPED_TRACE(c.slot);
-        unwire();
-        wireProgram();
-        c.fill();
-        EXPECT_EQ(wiringFaults(),
-                  std::vector<std::string>{std::string(c.slot) + " is filled: take it off the not-built list"});
-        ++checked;
-    }
-    if (kNotBuiltYet.count("family.omen") != 0) msgbase::theOpenPacket().setFactory(msgbase::FAMILY_OMEN, nullptr);
-    if (checked == 0) GTEST_SKIP() << "none of these slots is listed any more";
+    std::set<std::string> listed = kNotBuiltYet;
+    listed.insert("reader.save_to_file");
+    EXPECT_EQ(wiringFaults(listed),
+              std::vector<std::string>{"reader.save_to_file is filled: take it off the not-built list"});
 }
 
 // A command whose slot is empty (not built yet) answers with the notice.
