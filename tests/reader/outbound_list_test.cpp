@@ -21,6 +21,7 @@
 #include "reader/area_pick_list.h"
 #include "reader/reader_hooks.h"
 #include "reader/reader_screen.h"
+#include "reader/text_renderer.h"
 #include "support/compose_bench.h"
 #include "support/reader_fixture.h"
 #include "support/screen_fixture.h"
@@ -256,6 +257,60 @@ TEST_F(OutboundList, TheViewerShowsTheReplyHeaderAndText) {
               "thanks.\n"
               "\n");
     EXPECT_EQ(bench.con().keysLeft(), 0u);
+}
+
+// The viewer's text window (rows 7 to 25: 19 lines) over a text of 40
+// lines: which lines the first and the last row show after the keys.
+TEST_F(OutboundList, TheViewerScrollsItsTextWithinTheLines) {
+    std::string text;
+    for (int i = 1; i <= 40; ++i) text += "Line " + std::string(i < 10 ? "0" : "") + std::to_string(i) + "\r\n";
+    bench.open();
+    store("Ann", "Long", "LOCAL", 0, text);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> scans;
+        const char* first_row;
+        const char* last_row;  // "" for an empty row
+    };
+    const Case cases[] = {
+        {"nothing", {}, "Line 01", "Line 19"},
+        {"Down", {kScanDown}, "Line 02", "Line 20"},
+        {"Down, Up", {kScanDown, kScanUp}, "Line 01", "Line 19"},
+        {"Up at the top", {kScanUp}, "Line 01", "Line 19"},
+        {"End", {kScanEnd}, "Line 22", "Line 40"},
+        {"End, Down", {kScanEnd, kScanDown}, "Line 22", "Line 40"},
+        {"End, Up", {kScanEnd, kScanUp}, "Line 21", "Line 39"},
+        {"End, Home", {kScanEnd, kScanHome}, "Line 01", "Line 19"},
+        {"PgDn", {kScanPgDn}, "Line 19", "Line 37"},
+        {"PgDn twice", {kScanPgDn, kScanPgDn}, "Line 37", ""},
+        {"End, PgUp", {kScanEnd, kScanPgUp}, "Line 04", "Line 22"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bench.rec->shots.clear();
+        bench.con().type("\r");
+        for (uint8_t scan : c.scans) bench.con().extended(scan);
+        // The screen is recorded while the viewer waits for the Escape.
+        bench.con().type("\x1b\x1b");
+        outboundMailList(0);
+        const std::string viewer = lastShotWith("Reply : 1/1");
+        ASSERT_FALSE(viewer.empty());
+        EXPECT_EQ(testing::dumpLines(viewer, 7, 7).substr(0, 7), c.first_row);
+        const std::string last = testing::dumpLines(viewer, 25, 25);
+        EXPECT_EQ(last.substr(0, std::min<size_t>(7, last.size() - 1)), c.last_row);
+        EXPECT_EQ(bench.con().keysLeft(), 0u);
+    }
+}
+
+TEST_F(OutboundList, CtrlF3ShowsTheTextInRot13AndTheViewerStartsWithItOff) {
+    bench.open();
+    store("Ann", "One", "LOCAL", 0, "Hello there\r\n");
+    bench.con().type("\r").extended(0x60).type("\x1b\r\x1b\x1b");
+    outboundMailList(0);
+    EXPECT_FALSE(shotWith("Uryyb gurer").empty());
+    // Viewed again: plain.
+    EXPECT_NE(lastShotWith("Reply : 1/1").find("Hello there"), std::string::npos);
+    EXPECT_FALSE(renderOptions().rot13);
 }
 
 TEST_F(OutboundList, ANetmailReplyShowsItsAddressAfterTheAddressee) {
