@@ -734,6 +734,7 @@ bool QwkPacket::loadMessage(int n) {
     msgbase::MessageHeader& h = msgbase::currentHeader();
     if (theOpenPacket().headerListMode()) {
         const msgbase::MessageHeader* rec = theOpenPacket().headerListRecord(n);
+        current_utf8_ = false;
         if (!rec) {
             h = msgbase::MessageHeader{};
             setCurrentText(0, 0);
@@ -742,6 +743,9 @@ bool QwkPacket::loadMessage(int n) {
         h = *rec;
         setCurrentText(h.text_offset, h.text_length);
         h.text_length = text_length_;
+        // The header block is the one before the text.
+        const HeadersSection* section = headersSection(int64_t(h.text_offset) / int64_t(QWK_BLOCK_SIZE));
+        current_utf8_ = section && section->utf8;
         return true;
     }
     QwkHeader q;

@@ -840,6 +840,18 @@ TEST_F(QwkPacketTest, HeadersFileGivesTheLongFieldsByHeaderOffset) {
     EXPECT_TRUE(qwk().currentIsUtf8());
     ASSERT_TRUE(p.loadMessage(2));
     EXPECT_FALSE(qwk().currentIsUtf8());
+    // In header list mode the record's text offset names the message.
+    msgbase::MessageHeader list[3];
+    for (int n = 1; n <= 3; ++n) {
+        ASSERT_TRUE(p.loadMessage(n));
+        list[n - 1] = msgbase::currentHeader();
+    }
+    msgbase::theOpenPacket().setHeaderList(list, 3);
+    ASSERT_TRUE(p.loadMessage(3));
+    EXPECT_TRUE(qwk().currentIsUtf8());
+    ASSERT_TRUE(p.loadMessage(1));
+    EXPECT_FALSE(qwk().currentIsUtf8());
+    msgbase::theOpenPacket().clearHeaderList();
 }
 
 TEST_F(QwkPacketTest, HeadersFilesThatDoNotMatchTheMessages) {
