@@ -50,8 +50,9 @@ std::vector<std::string> headerRows(SaveWhat what, uint16_t status) {
             if (status & word.bit) continue;
             std::string& row = rows[size_t(word.row - 1)];
             const size_t at = size_t(word.col - 1);
-            const size_t length = std::string(word.text).size();
-            if (at < row.size()) row.replace(at, std::min(length, row.size() - at), std::min(length, row.size() - at), ' ');
+            if (at >= row.size()) continue;
+            const size_t length = std::min(std::string(word.text).size(), row.size() - at);
+            row.replace(at, length, length, ' ');
         }
     }
     return rows;
@@ -167,6 +168,9 @@ std::vector<std::string> savedTextLines(msgbase::MailPacket& p, SaveWhat what) {
     return lines;
 }
 
+// A screen line as the file holds it: code page 437 to UTF-8.
+std::string savedLine(const std::string& cp437_line) { return platform::cp437ToUtf8(cp437_line); }
+
 std::string savedText(msgbase::MailPacket& p, SaveWhat what, const std::vector<std::string>& header) {
     std::string out;
     for (const std::string& row : header) out += savedLine(row) + "\n";
@@ -213,8 +217,6 @@ bool overwrite(const std::string& path, const std::string& text) {
 }  // namespace
 
 void setUtf8MessageQuery(Utf8MessageQuery query) { g_utf8_query = query; }
-
-std::string savedLine(const std::string& cp437_line) { return platform::cp437ToUtf8(cp437_line); }
 
 bool saveToFile(SaveWhat what, uint16_t status) {
     msgbase::MailPacket* p = msgbase::openedPacket();

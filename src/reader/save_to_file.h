@@ -35,7 +35,4 @@ void saveShownMessage();
 using Utf8MessageQuery = bool (*)();
 void setUtf8MessageQuery(Utf8MessageQuery query);
 
-// The saved form of one screen line: code page 437 to UTF-8.
-std::string savedLine(const std::string& cp437_line);
-
 }  // namespace quillon::reader
