@@ -18,6 +18,7 @@
 #include "fuzz/fuzz_colours.cpp"
 #include "fuzz/fuzz_config.cpp"
 #include "fuzz/fuzz_crosspost_tags.cpp"
+#include "fuzz/fuzz_hippo.cpp"
 #include "fuzz/fuzz_key_decoder.cpp"
 #include "fuzz/fuzz_keyboard.cpp"
 #include "fuzz/fuzz_language.cpp"
@@ -84,6 +85,7 @@ const std::map<std::string, Target>& targets() {
         {"fuzz_personal_index", {personal_index::runOne, true}},
         {"fuzz_quoting", {quoting::runOne, true}},
         {"fuzz_qwk", {qwk_import::runOne, true}},
+        {"fuzz_hippo", {hippo_import::runOne, true}},
         {"fuzz_macros", {macros::runOne, true}},
         {"fuzz_offline_config", {offline_config::runOne, true}},
         {"fuzz_key_decoder", {key_decoder::runOne, true}},

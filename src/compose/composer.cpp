@@ -210,6 +210,7 @@ private:
     ComposeRequest req_;
     int mode_;
     bool second_pass_ = false;
+    bool subject_address_taken_ = false;
     Series series_ = Series::None;
     FormState form_;
     std::string text_name_;
@@ -575,6 +576,12 @@ int Composer::run() {
     for (;;) {
         if (mode_ != COMPOSE_REEDIT && !second_pass_ && !nextTextNumber()) return COMPOSE_NO_NUMBER;
         if (!settleArea()) return COMPOSE_NOT_SAVED;
+        // A Hippo netmail's subject names the address; once, before the
+        // form is first shown.
+        if (!second_pass_ && !subject_address_taken_ && p_.family() == msgbase::FAMILY_HIPPO && form_.netmailForm()) {
+            subject_address_taken_ = true;
+            takeSubjectAddress(form_.subject, form_.address);
+        }
         if (!from_set) {
             const bool alias = (form_.attributes & msgbase::AA_ALIAS) && !p_.info.alias.empty();
             form_.from = alias ? p_.info.alias : p_.info.user_name;
@@ -736,6 +743,15 @@ std::string originLineAddress(const std::string& origin_line) {
     const size_t at = inside.find('@');
     if (at != std::string::npos) inside.resize(at);
     return inside;
+}
+
+bool takeSubjectAddress(std::string& subject, FidoAddress& address) {
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (subject.size() <= 5 || !digit(subject[0]) || !(subject[1] == ':' || digit(subject[1]))) return false;
+    const size_t space = subject.find(' ');
+    address = parseAddress(std::string_view(subject).substr(0, space));
+    subject = space == std::string::npos ? std::string() : subject.substr(space + 1);
+    return true;
 }
 
 std::string fidoAddressText(const FidoAddress& a) {

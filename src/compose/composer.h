@@ -136,6 +136,13 @@ std::string rot13Text(const std::string& text, bool keep_to_line);
 // is no "(".
 std::string originLineAddress(const std::string& origin_line);
 
+// A Hippo packet's netmail carries the address at the start of the subject
+// ("2:221/1 Hello"): a subject longer than 5 characters that starts with a
+// digit followed by ":" or a digit. Its first word is parsed into address
+// and goes from the subject with the space after it. False (nothing
+// changed) for any other subject.
+bool takeSubjectAddress(std::string& subject, FidoAddress& address);
+
 // The address as the form shows it, "zone:net/node.point".
 std::string fidoAddressText(const FidoAddress& address);
 

@@ -70,6 +70,32 @@ TEST(ComposerText, Rot13) {
     EXPECT_EQ(rot13Text("Top\r\n", true), "Gbc\r\n");
 }
 
+TEST(ComposerText, AHippoNetmailSubjectCarriesTheAddress) {
+    struct Case {
+        std::string subject;
+        bool taken;
+        std::string rest;
+        FidoAddress address;
+    };
+    const Case cases[] = {
+        {"2:221/1.3 Hello there", true, "Hello there", {2, 221, 1, 3}},
+        {"12/34 Re: Meeting", true, "Re: Meeting", {12, 34, 0, 0}},
+        {"2:221/1", true, "", {2, 221, 1, 0}},
+        {"1:2/3 ", true, "", {1, 2, 3, 0}},
+        {"2:2/3", false, "2:2/3", {9, 9, 9, 9}},       // not longer than 5
+        {"Hello 2:221/1", false, "Hello 2:221/1", {9, 9, 9, 9}},
+        {"2a:221/1 x", false, "2a:221/1 x", {9, 9, 9, 9}},
+        {"", false, "", {9, 9, 9, 9}},
+    };
+    for (const Case& c : cases) {
+        std::string subject = c.subject;
+        FidoAddress address{9, 9, 9, 9};
+        EXPECT_EQ(takeSubjectAddress(subject, address), c.taken) << c.subject;
+        EXPECT_EQ(subject, c.rest) << c.subject;
+        EXPECT_EQ(address, c.address) << c.subject;
+    }
+}
+
 TEST(ComposerText, AddressesOfOriginLines) {
     EXPECT_EQ(originLineAddress(" * Origin: My Board (2:250/1.3)"), "2:250/1.3");
     EXPECT_EQ(originLineAddress(" * Origin: (x) Board (Fido 1:2/3@fidonet)"), "1:2/3");

@@ -874,6 +874,9 @@ void HippoPacket::emptyHeaderWindow() {
 
 const MessageHeader* HippoPacket::header(int n) {
     if (n < 1 || current_area_ < 1 || header_window_.empty()) return nullptr;
+    // The headers of the next group follow this area's: they are not its.
+    const IndexRecord* area = indexRecord(current_area_);
+    if (!area || uint32_t(n) > availableMessages(first_message_, area->total_messages)) return nullptr;
     if (n >= header_first_ && n <= header_last_) return &header_window_[size_t(n - header_first_)];
     const int start = std::max(1, n - msgbase::HEADER_WINDOW_RECORDS / 2);
     const int64_t offset = (int64_t(first_message_) + start - 1) * kHeaderRecord;

@@ -193,6 +193,10 @@ TEST_F(HippoPacketTest, WithoutAreaInformationEveryRunOfMessagesIsAProvisionalAr
               " 1: #4 Sam Sysop -> All \"Hello\" 12-25-26 09:30\n"
               "  |Text 4\n");
     EXPECT_FALSE(fs::exists(data() / "HIPPO.INF"));
+    // The next group's headers follow the first area's but are not its.
+    ASSERT_TRUE(hippo().selectArea(hippo().areaRecord(1)));
+    EXPECT_FALSE(hippo().loadMessage(3));
+    EXPECT_EQ(hippo().messageNumber(3), 0u);
     // The header start of each group is the number of messages before it;
     // offset 168 of each header is its group.
     const auto records = mix();
