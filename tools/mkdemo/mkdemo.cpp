@@ -3,8 +3,9 @@
 // builder and packed with the real archivers, one with zip and one with
 // arj, and a zipped QWK packet (several conferences, bulletins, personal
 // mail, long subjects and names on the lines at the top of a text and in
-// HEADERS.DAT), so that a demo shows opening, reading and closing real
-// archives.
+// HEADERS.DAT), and a zipped Hippo packet (an area list, a bulletin, the
+// new-files list, personal mail and a netmail), so that a demo shows
+// opening, reading and closing real archives.
 
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "msgbase/bluewave_records.h"
 #include "platform/program_runner.h"
 #include "support/bluewave_builder.h"
+#include "support/hippo_builder.h"
 #include "support/qwk_builder.h"
 
 namespace {
@@ -147,6 +149,56 @@ quillon::testing::QwkBuilder qwkBoard() {
     return b;
 }
 
+// A Hippo board: its area list in the "Info" block, a bulletin, the
+// new-files list, mail to the demo user and a netmail whose subject
+// carries the sender's address.
+quillon::testing::HippoBuilder hippoBoard() {
+    using quillon::testing::HippoMessage;
+    quillon::testing::HippoBuilder b("DEMOHIPP");
+    quillon::testing::HippoInfo info;
+    info.system = "Hippo Demo Board";
+    info.sysop = "Hilda Hippo";
+    info.user_name = "Demo User";
+    info.address = "2:221/1.0, 2:221/0";
+    info.areas = {{"General Chat", "", "MEMBER, WRITE"},
+                  {"Netmail", "MAIL, NET", "MEMBER, WRITE"},
+                  {"Announcements", "", "MEMBER"},
+                  {"Retro Hardware", "NET", "WRITE"}};
+    info.text = {"Area information for Demo User."};
+    b.info(info);
+    auto message = [&b](const std::string& area, uint32_t number, const std::string& from, const std::string& to,
+                        const std::string& subject, const std::string& date, std::vector<std::string> lines,
+                        uint32_t reply = 0) {
+        HippoMessage m;
+        m.area = area;
+        m.number = number;
+        m.from = from;
+        m.to = to;
+        m.subject = subject;
+        m.date = date;
+        m.reply = reply;
+        m.lines = std::move(lines);
+        b.message(m);
+    };
+    message("General Chat", 101, "Hilda Hippo", "All", "Welcome to the Hippo board", "202403011015",
+            {"Hello everybody,", "", "this is a Hippo packet: one command file that the reader",
+             "turns into areas and messages when it is opened.", "", "Hilda"});
+    message("General Chat", 102, "Otto Offline", "Demo User", "Your first Hippo packet", "202403021130",
+            {"Hi Demo,", "", "this one is addressed to you, so it shows up as personal mail.", "", "Otto"});
+    message("General Chat", 103, "Demo User", "Otto Offline", "Re: Your first Hippo packet", "202403031245",
+            {"Thanks Otto, it works!"}, 102);
+    message("Netmail", 201, "Ned Netmail", "Demo User", "2:221/7 About the meeting", "202403040900",
+            {"Hello Demo,", "", "answer this netmail and the address field is filled", "from its subject.", "",
+             "Ned"});
+    message("Announcements", 301, "Hilda Hippo", "All", "New files online", "202403050800",
+            {"The new-files list came with this packet."});
+    message("Retro Hardware", 401, "Rita Retro", "All", "Floppy drives", "202403061700",
+            {"Who still has a working 5.25\" drive?"});
+    b.bulletin({"Welcome to the Hippo Demo Board!", "", "Bulletins come inside the command file."});
+    b.newFiles({"HIPPO.ZIP     12345  03-01-24  The Hippo door", "QUILLON.ZIP   54321  03-02-24  An offline reader"});
+    return b;
+}
+
 // Packs the files of dir into archive with program and its words.
 bool pack(const fs::path& dir, const std::string& program, std::vector<std::string> words) {
     quillon::platform::RunOptions options;
@@ -230,6 +282,17 @@ int main(int argc, char** argv) {
         for (const auto& f : filesOf(staging)) words.push_back(f);
         if (!pack(staging, "zip", words) || !fs::exists(out)) {
             std::fprintf(stderr, "quillon-mkdemo: could not make DEMOQWK.QWK (is zip installed?)\n");
+            ++failures;
+        }
+    }
+    {
+        fs::remove_all(staging, ec);
+        fs::create_directories(staging);
+        hippoBoard().write(staging);
+        const fs::path out = target / "DEMOHIPP.HP1";
+        fs::remove(out, ec);
+        if (!pack(staging, "zip", {"-q", "-j", out.string(), "DEMOHIPP.HD"}) || !fs::exists(out)) {
+            std::fprintf(stderr, "quillon-mkdemo: could not make DEMOHIPP.HP1 (is zip installed?)\n");
             ++failures;
         }
     }
