@@ -289,10 +289,10 @@ int main(int argc, char** argv) {
         fs::remove_all(staging, ec);
         fs::create_directories(staging);
         hippoBoard().write(staging);
-        const fs::path out = target / "DEMOHIPP.HP1";
+        const fs::path out = target / "DEMOHIPP.WE1";
         fs::remove(out, ec);
         if (!pack(staging, "zip", {"-q", "-j", out.string(), "DEMOHIPP.HD"}) || !fs::exists(out)) {
-            std::fprintf(stderr, "quillon-mkdemo: could not make DEMOHIPP.HP1 (is zip installed?)\n");
+            std::fprintf(stderr, "quillon-mkdemo: could not make DEMOHIPP.WE1 (is zip installed?)\n");
             ++failures;
         }
     }
