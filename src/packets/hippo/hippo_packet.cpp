@@ -126,7 +126,7 @@ private:
     std::string provisional_path_;
     platform::DosFile host_;         // Data files directory + identifier + ".INF"
     std::string host_path_;
-    bool host_kept_ = false;         // the host file was there before this packet
+    bool host_open_ = false;         // host_ holds the board's list (kept or made by "Info")
     bool info_seen_ = false;
     uint32_t info_areas_ = 0;
     bool address_seen_ = false;
@@ -225,10 +225,10 @@ void HippoPacket::Import::resetPass() {
     for (platform::DosFile* f : {&p_.header_file_, &p_.index_file_, &p_.text_file_})
         if (!f->truncate(0) || !f->seek(0)) failed_ = true;
     host_.close();
-    host_kept_ = false;
+    host_open_ = false;
     known_ = false;
     if (!ignore_kept_ && !host_path_.empty() && host_.open(host_path_, platform::OpenMode::ReadWrite)) {
-        host_kept_ = true;
+        host_open_ = true;
         AreaFileHeader h{};
         if (host_.seek(0) && host_.read(&h, sizeof h) == sizeof h) {
             p_.info.bbs_name = cut(fieldText(h.system_name), 40);
@@ -427,14 +427,14 @@ void HippoPacket::Import::info() {
         } else if (k.key == "Area") {
             if (area_position_ == 0) {
                 // The packet brings its own list: it becomes the board's.
-                if (!host_kept_ || !host_.isOpen()) {
+                if (!host_open_) {
                     host_.close();
                     if (host_path_.empty() || !host_.open(host_path_, platform::OpenMode::Create) ||
                         !writeZeroHeader(host_)) {
                         failed_ = true;
                         return;
                     }
-                    host_kept_ = true;
+                    host_open_ = true;
                 }
             } else if (!writeInfoArea()) {
                 failed_ = true;
@@ -591,7 +591,7 @@ bool HippoPacket::Import::writeHostHeader() {
 int HippoPacket::Import::finish() {
     if (!closeGroup() || !flushText() || !flushHeaders()) return msgbase::OPEN_STATUS_CREATE;
     if (!info_seen_ || info_areas_ == 0) {
-        if (host_kept_ && !ignore_kept_) {
+        if (host_open_ && !ignore_kept_) {
             provisional_.close();
             platform::deleteFile(provisional_path_);
             p_.areas_known_ = true;
