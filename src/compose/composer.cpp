@@ -423,10 +423,16 @@ bool Composer::completeText() {
         addTaglineToWorkFile(work, expander);
     };
     if (!tagline_after) addTagline();
-    if (form_.options.pgp & PgpBits::pgpClearSign)
-        pgpClearSign(work);
-    else if (form_.options.pgp & PgpBits::pgpEncrypt)
-        pgpEncrypt(work, form_.to);
+    // Signing or encrypting that was asked for and did not happen stores
+    // nothing: a message meant to go out encrypted never goes out plain.
+    const bool pgp_done = (form_.options.pgp & PgpBits::pgpClearSign)  ? pgpClearSign(work)
+                          : (form_.options.pgp & PgpBits::pgpEncrypt) ? pgpEncrypt(work, form_.to)
+                                                                       : true;
+    if (!pgp_done) {
+        platform::deleteFile(work);
+        notice(ui::lang(kLangMessageNotSaved), 2);
+        return false;
+    }
     if (mode_ != COMPOSE_REEDIT && form_.options.signature) {
         const std::string sig = fieldText(prefs.signature_file);
         if (!sig.empty()) {
@@ -612,8 +618,7 @@ int Composer::run() {
         }
         break;
     }
-    completeText();
-    if (!storeHeader(false)) return COMPOSE_NOT_SAVED;
+    if (!completeText() || !storeHeader(false)) return COMPOSE_NOT_SAVED;
     if (form_.options.carbon_list || form_.options.carbon_copies)
         carbonSeries();
     else if (form_.options.crosspost)

@@ -376,6 +376,29 @@ TEST_F(Pgp, AFailingProgramShowsABoxAndChangesNothing) {
     }
 }
 
+TEST_F(Pgp, AMessageThatCouldNotBeEncryptedIsNotStored) {
+    addMessage("x\r");
+    bench.open();
+    bench.useEditor(kAppendAnswer);
+    ComposeRequest r;
+    r.area_tag = "LOCAL";
+    r.mode = COMPOSE_NEW;
+    r.reading_area = 1;
+    r.to = std::string("Nobody Known");
+    r.subject = std::string("Secret");
+    // Encrypt on; accept; save; the recipient box; gpg's failure box; the
+    // not-saved notice.
+    bench.con().extended(kAltG).type("E\r").extended(kScanF10).type("s").type("\r").type(" ").type(" ");
+    EXPECT_EQ(composeMessage(r), COMPOSE_NOT_SAVED);
+    EXPECT_TRUE(bench.shown("ended with status 2"));
+    EXPECT_TRUE(bench.shown("Message not saved"));
+    EXPECT_EQ(bench.replyCount(), 0);
+    EXPECT_FALSE(bench.textExists(1));
+    EXPECT_FALSE(fs::exists(work()));
+    EXPECT_FALSE(temporaryLeft());
+    EXPECT_EQ(bench.con().keysLeft(), 0u);
+}
+
 TEST_F(Pgp, HostileAddresseesReachGpgAsDataNeverAsOptions) {
     addMessage("x\r");
     bench.open();
@@ -424,6 +447,20 @@ TEST_F(PgpStandIn, APgp2RecipientWithABlankIsOneWord) {
     EXPECT_EQ(words, "-sea\n" + in + "\nBob Example\n-u\nAlice Example\n");
     EXPECT_EQ(fs::path(in).parent_path(), bench.replies);
     EXPECT_TRUE(bench.shown("PGP wrote no output."));
+    EXPECT_FALSE(temporaryLeft());
+}
+
+TEST_F(PgpStandIn, AnInterruptedProgramChangesNothing) {
+    // What Ctrl-C in the terminal does to a program that hangs: it ends by
+    // the signal (the reader itself ignores it).
+    testing::writeFile(bench.dir / "pgp", "#!/bin/sh\necho partial > \"${2%.tmp}.asc\"\nkill -INT $$\nsleep 5\n");
+    addMessage("x\r");
+    bench.open();
+    testing::writeFile(work(), "Text\r\n");
+    bench.con().type(" ");
+    EXPECT_FALSE(pgpClearSign(work()));
+    EXPECT_TRUE(bench.shown("ended with status 130"));
+    EXPECT_EQ(testing::readFile(work()), "Text\r\n");
     EXPECT_FALSE(temporaryLeft());
 }
 

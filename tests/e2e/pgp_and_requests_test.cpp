@@ -38,10 +38,11 @@ protected:
         fs::permissions(editor, fs::perms::owner_all);
     }
 
-    std::string script(const std::string& gnupg_home = "") const {
+    std::string script(const std::string& gnupg_home = "", const std::string& path_first = "") const {
         std::string env = "COMSPEC=/bin/sh ASAN_OPTIONS=detect_leaks=0 VISUAL=" + shellWord(editor.string()) +
                           " EDITOR=" + shellWord(editor.string());
         if (!gnupg_home.empty()) env += " GNUPGHOME=" + shellWord(gnupg_home);
+        if (!path_first.empty()) env += " PATH=" + shellWord(path_first) + ":\"$PATH\"";
         return "cd " + shellWord(home.path().string()) + " && export " + env + "; " + shellWord(program.string()) +
                "; echo finished; sleep 60";
     }
@@ -83,6 +84,47 @@ protected:
                   "unzipped\n");
     }
 
+    // Packet menu to message #3 of area 1 (the title scan is sorted by
+    // subject: #1, #3, #2); a reply with clear-signing on, saved; the
+    // tagline list comes up.
+    void replyWithClearSign(TmuxSession& t) {
+        t.keys(hotkeyOf(strings[12]));
+        ASSERT_TRUE(waitFor(t, strings[89])) << t.last();
+        t.keys("Escape");
+        ASSERT_TRUE(t.waitGone(strings[89], kPatience)) << t.last();
+        ASSERT_TRUE(waitFor(t, strings[21])) << t.last();
+        t.keys("Enter");
+        ASSERT_TRUE(waitForRegex(t, "Msg# +From")) << t.last();
+        t.keys("Down");
+        t.keys("Enter");
+        ASSERT_TRUE(waitFor(t, "Works for me.")) << t.last();
+
+        // Reply; Alt-G opens the PGP options, C turns clear-signing on.
+        t.keys("R");
+        ASSERT_TRUE(waitFor(t, "Reply in Local chat")) << t.last();
+        t.keys("M-g");
+        ASSERT_TRUE(waitFor(t, strings[184])) << t.last();
+        t.keys("c");
+        ASSERT_TRUE(waitForRegex(t, "\u221A +" + testing::withoutHotkeyMark(strings[186]))) << t.last();
+        t.keys("Enter");
+        // The menu is gone; the form marks its PGP option.
+        ASSERT_TRUE(t.waitGone(testing::withoutHotkeyMark(strings[186]), kPatience)) << t.last();
+        EXPECT_TRUE(waitForRegex(t, "\u221A " + testing::withoutHotkeyMark(strings[153]))) << t.last();
+        t.keys("F10");
+        ASSERT_TRUE(waitFor(t, "Save the message")) << t.last();
+        t.keys("Enter");
+        ASSERT_TRUE(waitFor(t, "Select tagline")) << t.last();
+    }
+
+    void backToPacketMenu(TmuxSession& t) {
+        t.keys("Escape");
+        ASSERT_TRUE(waitForRegex(t, "Msg# +From")) << t.last();
+        t.keys("Escape");
+        ASSERT_TRUE(waitFor(t, strings[21])) << t.last();
+        t.keys("Escape");
+        ASSERT_TRUE(waitFor(t, strings[11])) << t.last();
+    }
+
     fs::path editor;
 };
 
@@ -93,42 +135,10 @@ TEST_F(PgpAndRequests, AClearSignedReplyIsSignedInTheReplyPacket) {
     TmuxSession t("sh -c " + shellWord(script(gpg.path().string())));
     ASSERT_NO_FATAL_FAILURE(openDemoPacket(t));
 
-    // Area 1's title scan (sorted by subject: #1, #3, #2), message #3.
-    t.keys(hotkeyOf(strings[12]));
-    ASSERT_TRUE(waitFor(t, strings[89])) << t.last();
-    t.keys("Escape");
-    ASSERT_TRUE(t.waitGone(strings[89], kPatience)) << t.last();
-    ASSERT_TRUE(waitFor(t, strings[21])) << t.last();
-    t.keys("Enter");
-    ASSERT_TRUE(waitForRegex(t, "Msg# +From")) << t.last();
-    t.keys("Down");
-    t.keys("Enter");
-    ASSERT_TRUE(waitFor(t, "Works for me.")) << t.last();
-
-    // Reply; Alt-G opens the PGP options, C turns clear-signing on.
-    t.keys("R");
-    ASSERT_TRUE(waitFor(t, "Reply in Local chat")) << t.last();
-    t.keys("M-g");
-    ASSERT_TRUE(waitFor(t, strings[184])) << t.last();
-    t.keys("c");
-    ASSERT_TRUE(waitForRegex(t, "\u221A +" + testing::withoutHotkeyMark(strings[186]))) << t.last();
-    t.keys("Enter");
-    // The menu is gone; the form marks its PGP option.
-    ASSERT_TRUE(t.waitGone(testing::withoutHotkeyMark(strings[186]), kPatience)) << t.last();
-    EXPECT_TRUE(waitForRegex(t, "\u221A " + testing::withoutHotkeyMark(strings[153]))) << t.last();
-    t.keys("F10");
-    ASSERT_TRUE(waitFor(t, "Save the message")) << t.last();
-    t.keys("Enter");
-    ASSERT_TRUE(waitFor(t, "Select tagline")) << t.last();
+    ASSERT_NO_FATAL_FAILURE(replyWithClearSign(t));
     t.keys("Escape");
     ASSERT_TRUE(waitFor(t, "Works for me.")) << t.last();
-
-    t.keys("Escape");
-    ASSERT_TRUE(waitForRegex(t, "Msg# +From")) << t.last();
-    t.keys("Escape");
-    ASSERT_TRUE(waitFor(t, strings[21])) << t.last();
-    t.keys("Escape");
-    ASSERT_TRUE(waitFor(t, strings[11])) << t.last();
+    ASSERT_NO_FATAL_FAILURE(backToPacketMenu(t));
     TempDir unzipped;
     ASSERT_NO_FATAL_FAILURE(closeAndUnzip(t, unzipped));
 
@@ -147,6 +157,35 @@ TEST_F(PgpAndRequests, AClearSignedReplyIsSignedInTheReplyPacket) {
                                      " | sort"),
               "00001.MSG\nDEMOBBS.UPL\n");
 
+    t.keys("Escape");
+    ASSERT_TRUE(waitFor(t, strings[5])) << t.last();
+    t.keys("Enter");
+    ASSERT_TRUE(waitFor(t, "finished")) << t.last();
+}
+
+TEST_F(PgpAndRequests, AHangingPgpIsLeftWithCtrlCAndNothingIsStored) {
+    // A gpg that never ends, first on the PATH.
+    const fs::path bin = home / "bin";
+    fs::create_directories(bin);
+    testing::writeFile(bin / "gpg", "#!/bin/sh\necho started > " + shellWord((home / "gpg-started").string()) + "\nsleep 600\n");
+    fs::permissions(bin / "gpg", fs::perms::owner_all);
+    // The shell around the reader gets the Ctrl-C too: it must wait on.
+    TmuxSession t("sh -c " + shellWord("trap '' INT; " + script("", bin.string())));
+    ASSERT_NO_FATAL_FAILURE(openDemoPacket(t));
+    ASSERT_NO_FATAL_FAILURE(replyWithClearSign(t));
+    t.keys("Escape");  // no tagline; the program starts
+    ASSERT_TRUE(TmuxSession::waitForFile((home / "gpg-started").string(), kPatience));
+    t.keys("C-c");
+    ASSERT_TRUE(waitFor(t, "ended with status 130")) << t.last();
+    t.keys("Space");
+    ASSERT_TRUE(waitFor(t, "Works for me.")) << t.last();
+    ASSERT_NO_FATAL_FAILURE(backToPacketMenu(t));
+    EXPECT_TRUE(waitForRegex(t, "Replies +: 0 ")) << t.last();
+    t.keys(hotkeyOf(strings[18]));
+    ASSERT_TRUE(waitFor(t, strings[48])) << t.last();
+    t.keys("Enter");
+    ASSERT_TRUE(waitFor(t, strings[0])) << t.last();
+    EXPECT_FALSE(fs::exists(home / "UPLOAD" / "DEMOBBS.NEW"));
     t.keys("Escape");
     ASSERT_TRUE(waitFor(t, strings[5])) << t.last();
     t.keys("Enter");
