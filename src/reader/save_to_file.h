@@ -15,7 +15,6 @@
 // be written (a directory, no permission) is refused with a box.
 
 #include <cstdint>
-#include <string>
 
 namespace quillon::reader {
 
