@@ -787,6 +787,21 @@ int HippoPacket::open(const std::string& base_path) {
     info.bbs_name = "<unknown>";
     info.sysop_name = "<unknown>";
 
+    const int result = openFiles(identifier);
+    // A new kept-unpacked packet that cannot be opened leaves no stored
+    // files behind.
+    if (result != msgbase::OPEN_OK && kept_ && !settings_.reopen_kept) {
+        header_file_.close();
+        index_file_.close();
+        text_file_.close();
+        area_file_.close();
+        removeStoredPacket(settings_.unpacked_dir, identifier, storedNumber());
+        kept_ = false;
+    }
+    return result;
+}
+
+int HippoPacket::openFiles(const std::string& identifier) {
     if (settings_.reopen_kept) {
         if (int r = openStoredFiles(identifier); r != msgbase::OPEN_OK) return r;
         if (areas_known_) {
@@ -839,7 +854,7 @@ int HippoPacket::open(const std::string& base_path) {
     }
     emptyHeaderWindow();
     scan_block_.clear();
-    return MailPacket::open(base_path);
+    return MailPacket::open(base_path_);
 }
 
 void HippoPacket::close() {

@@ -128,6 +128,8 @@ private:
     class Import;
     friend class Import;
     int openInformationOnly(const std::string& base_path);
+    // open's work after the packet's facts are set.
+    int openFiles(const std::string& identifier);
     int openStoredFiles(const std::string& identifier);
     int openAreaFile(const std::string& identifier);
     int createWorkFiles(const std::string& identifier);

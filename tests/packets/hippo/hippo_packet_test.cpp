@@ -718,6 +718,17 @@ TEST_F(HippoPacketTest, ASecondKeptPacketOfTheIdentifierGetsTheNextNumber) {
               "  |Text 1\n");
 }
 
+TEST_F(HippoPacketTest, ANewKeptPacketThatCannotBeOpenedLeavesNoStoredFiles) {
+    g_settings.keep_unpacked = true;
+    g_settings.data_dir = (tmp_ / "MISSING").string() + "/";  // the host information file cannot be made
+    HippoBuilder b;
+    b.info(infoOf({"General"})).message(msg("General", 1));
+    EXPECT_EQ(open(b), msgbase::OPEN_STATUS_CREATE);
+    for (const auto& e : fs::directory_iterator(unpacked())) EXPECT_EQ(e.path().filename().string(), "HIPPO.___");
+    auto records = readUnpackedIndex(g_settings.unpacked_dir, "HIPPO");
+    EXPECT_TRUE(!records || records->empty());
+}
+
 TEST_F(HippoPacketTest, ReopeningWithoutItsStoredFilesIsAFileError) {
     g_settings.reopen_kept = true;
     g_settings.stored_number = 3;
