@@ -216,6 +216,22 @@ std::optional<PgpCommand> pgpCommand(PgpDialect dialect, PgpAction action, const
     return command;
 }
 
+// "qp" and six hexadecimal digits, ".tmp" or ".asc" (any case).
+bool isPgpFileName(const std::string& name) {
+    if (name.size() != 12 || std::tolower(static_cast<unsigned char>(name[0])) != 'q' ||
+        std::tolower(static_cast<unsigned char>(name[1])) != 'p')
+        return false;
+    for (size_t i = 2; i < 8; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return false;
+    const std::string ext = platform::upperAscii(name.substr(8));
+    return ext == ".TMP" || ext == ".ASC";
+}
+
+void removePgpLeftovers(const std::string& directory) {
+    for (const platform::DirEntry& e : platform::findFiles(directory, "QP??????.*"))
+        if (isPgpFileName(e.name)) platform::deleteFile(platform::joinPath(directory, e.name));
+}
+
 bool PgpFiles::make(const std::string& directory, const std::string& input_bytes) {
     remove();
     std::error_code ec;

@@ -81,6 +81,12 @@ private:
     std::string input_, output_;
 };
 
+// Removes what an action cut short (the reader killed while the program
+// ran) left in a directory: the pairs' names and nothing else. The reply
+// packet builder calls it, so that no such file, a decrypted text least of
+// all, travels in a reply packet.
+void removePgpLeftovers(const std::string& directory);
+
 // The message text of the packet's current message as it is stored (lines
 // as written, with the host's line ends), the way the program gets it:
 // reflowing or a narrow window can never break an armoured block.

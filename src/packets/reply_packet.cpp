@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "compose/pgp_actions.h"
 #include "packets/work_dirs.h"
 
 namespace quillon::packets {
@@ -41,6 +42,7 @@ bool buildReplyPacket(const ReplyPacketJob& job, const ArchiverSettings& setting
     const std::string& dir = settings.reply_packet_dir;
     const std::string& work = settings.reply_work_dir;
 
+    compose::removePgpLeftovers(work);
     bool something_to_send = job.reply_count > 0 || job.pending_changes ||
                              plainFileExists(work, job.identifier + ".REQ") ||
                              plainFileExists(work, job.identifier + ".OLC") ||

@@ -464,6 +464,25 @@ TEST_F(PgpStandIn, AnInterruptedProgramChangesNothing) {
     EXPECT_FALSE(temporaryLeft());
 }
 
+TEST_F(PgpStandIn, TheProgramRunsInThePgpDirectoryWrittenTheDosWay) {
+    const fs::path where = bench.dir / "where.txt";
+    testing::writeFile(bench.dir / "pgp", "#!/bin/sh\npwd > " + testing::shellWord(where.string()) + "\n");
+    fs::create_directories(bench.dir / "PGPDIR");
+    // A drive letter and backslashes, as a DOS configuration holds it.
+    std::string dos = "C:" + (bench.dir / "PGPDIR").string() + "\\";
+    for (char& c : dos)
+        if (c == '/') c = '\\';
+    setFieldText(frame::config().pgp_path, dos);
+    addMessage("x\r");
+    bench.open();
+    bench.show(1, 1);
+    pgpAddKeysFromMessage();
+    EXPECT_EQ(testing::readFile(where), fs::canonical(bench.dir / "PGPDIR").string() + "\n");
+    // The reader's own directory is as it was.
+    EXPECT_EQ(fs::current_path(), fs::canonical(bench.dir.path()));
+    EXPECT_FALSE(temporaryLeft());
+}
+
 TEST_F(PgpStandIn, APgp2IdentityStartingWithAMinusIsNeverRun) {
     addMessage("x\r");
     bench.open();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 
 #include "packets/work_dirs.h"
@@ -139,6 +141,21 @@ TEST_F(ReplyPacketTest, RequestsOfflineConfigurationOrChangesAreSomethingToSend)
         EXPECT_EQ(runner_.calls.size(), 1u);
         EXPECT_TRUE(fs::exists(upload("MYBBS.REP")));
     }
+}
+
+TEST_F(ReplyPacketTest, WhatAnInterruptedPgpActionLeftDoesNotTravel) {
+    const fs::path reply = root_ / "REPLY";
+    for (const char* name : {"qp0a1b2c.tmp", "QP0A1B2C.ASC", "qp99ffee.asc"}) writeFile(reply / name, "secret");
+    for (const char* name : {"00001.MSG", "qp0a1b2c.txt", "qpnothex.tmp", "QP12345.TMP"}) writeFile(reply / name, "x");
+    std::vector<std::string> seen;
+    runner_.action = [&](const RecordingRunner::Call& call) {
+        for (const auto& e : fs::directory_iterator(reply)) seen.push_back(e.path().filename().string());
+        std::string words = call.argument.substr(0, call.argument.size() - 4);
+        writeFile(words.substr(words.rfind(' ') + 1), "new packet");
+    };
+    EXPECT_TRUE(build());
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::string>{"00001.MSG", "QP12345.TMP", "qp0a1b2c.txt", "qpnothex.tmp"}));
 }
 
 TEST_F(ReplyPacketTest, OldPacketStepsAsideAndGoesOnSuccess) {
