@@ -907,6 +907,10 @@ const MessageHeader* HippoPacket::header(int n) {
     return &header_window_[size_t(n - header_first_)];
 }
 
+const MessageHeader* HippoPacket::headerOrListed(int n) {
+    return theOpenPacket().headerListMode() ? theOpenPacket().headerListRecord(n) : header(n);
+}
+
 // Header record k - 1 is the packet's k-th message; read forwards in
 // blocks.
 std::string HippoPacket::statusAddressee(uint64_t k, int, int) {
@@ -929,7 +933,7 @@ std::string HippoPacket::statusAddressee(uint64_t k, int, int) {
 
 bool HippoPacket::loadMessage(int n) {
     MessageHeader& h = msgbase::currentHeader();
-    const MessageHeader* rec = theOpenPacket().headerListMode() ? theOpenPacket().headerListRecord(n) : header(n);
+    const MessageHeader* rec = headerOrListed(n);
     if (!rec) {
         h = MessageHeader{};
         setCurrentText(0, 0);
@@ -946,27 +950,27 @@ bool HippoPacket::loadMessage(int n) {
 }
 
 uint32_t HippoPacket::messageNumber(int n) {
-    const MessageHeader* rec = theOpenPacket().headerListMode() ? theOpenPacket().headerListRecord(n) : header(n);
+    const MessageHeader* rec = headerOrListed(n);
     msgbase::currentHeader().number = rec ? rec->number : 0;
     return msgbase::currentHeader().number;
 }
 
 std::string HippoPacket::messageFrom(int n) {
-    const MessageHeader* rec = theOpenPacket().headerListMode() ? theOpenPacket().headerListRecord(n) : header(n);
+    const MessageHeader* rec = headerOrListed(n);
     if (!rec) return {};
     setFieldText(msgbase::currentHeader().from, fieldText(rec->from));
     return fieldText(msgbase::currentHeader().from);
 }
 
 std::string HippoPacket::messageTo(int n) {
-    const MessageHeader* rec = theOpenPacket().headerListMode() ? theOpenPacket().headerListRecord(n) : header(n);
+    const MessageHeader* rec = headerOrListed(n);
     if (!rec) return {};
     setFieldText(msgbase::currentHeader().to, fieldText(rec->to));
     return fieldText(msgbase::currentHeader().to);
 }
 
 std::string HippoPacket::messageSubject(int n) {
-    const MessageHeader* rec = theOpenPacket().headerListMode() ? theOpenPacket().headerListRecord(n) : header(n);
+    const MessageHeader* rec = headerOrListed(n);
     if (!rec) return {};
     setFieldText(msgbase::currentHeader().subject, fieldText(rec->subject));
     return MailPacket::messageSubject(n);

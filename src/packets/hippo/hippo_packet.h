@@ -138,6 +138,8 @@ private:
                           std::string* stored_path);
     // Header n (from 1) of the current area, through the header window.
     const msgbase::MessageHeader* header(int n);
+    // Record n - 1 of the header list in header-list mode, else header(n).
+    const msgbase::MessageHeader* headerOrListed(int n);
 
     HippoSettings settings_;
     bool info_only_ = false;
