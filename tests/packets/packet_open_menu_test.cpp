@@ -20,6 +20,7 @@
 #include "reader/new_message_area.h"
 #include "reader/reader_hooks.h"
 #include "support/packet_life.h"
+#include "support/tmux_session.h"
 #include "support/screen_fixture.h"
 #include "ui/colour_slots.h"
 #include "ui/screen.h"
@@ -262,6 +263,25 @@ TEST_F(ReplyOnlyTest, ItemsAndTheReplyPacketBuiltOnLeaving) {
     ASSERT_TRUE(fs::exists(home.replies() / "MYBBS.NEW"));
     EXPECT_EQ(readFile(home.replies() / "MYBBS.NEW").substr(0, 2), "PK");
     EXPECT_TRUE(fs::is_empty(home.replyWork()));
+}
+
+// Item 4 with the program's wiring: the request form, whose ".REQ" goes
+// into the reply packet built on leaving.
+TEST_F(ReplyOnlyTest, TheWiredRequestFormsRequestsTravelInTheReplyPacket) {
+    app::wireProgram();
+    con().type("f").type("wanted.zip").extended(0x44).type("l");
+    runReplyOnly("MYBBS");
+    ASSERT_TRUE(fs::exists(home.replies() / "MYBBS.NEW"));
+    const testing::TempDir unzipped;
+    ASSERT_EQ(testing::commandOutput("unzip -q -d " + testing::shellWord(unzipped.path().string()) + " " +
+                                     testing::shellWord((home.replies() / "MYBBS.NEW").string()) + " && echo ok"),
+              "ok\n");
+    EXPECT_EQ(readFile(unzipped / "MYBBS.REQ"), std::string("WANTED.ZIP\0\0\0", 13));
+    EXPECT_EQ(con().keysLeft(), 0u);
+    setOpenPacketHandler(nullptr);
+    setReplyOnlyHandler(nullptr);
+    resetPacketMenuHooks();
+    reader::resetReaderHooks();
 }
 
 TEST_F(ReplyOnlyTest, OldReplyPacketIsOfferedWithItsThirdChoice) {
