@@ -625,7 +625,12 @@ std::string HippoPacket::newFilesPath() const {
     return !path.empty() && platform::fileExists(path) ? path : std::string();
 }
 
-std::string HippoPacket::areaChangesPath() const { return platform::caselessPath(work_dir_, "AREAS.DAT"); }
+// In the Work path also in reply-only mode, where the base path is the
+// Data files directory.
+std::string HippoPacket::areaChangesPath() const {
+    const std::string& work = theOpenPacket().settings().work_dir;
+    return platform::caselessPath(work.empty() ? work_dir_ : work, "AREAS.DAT");
+}
 
 int HippoPacket::openInformationOnly(const std::string& base_path) {
     areas_known_ = true;

@@ -635,6 +635,28 @@ TEST_F(HippoPacketTest, AnOldJoinBlockReachesTheOfflineConfigurationAndGoesOutAg
     EXPECT_FALSE(fs::exists(work() / "AREAS.DAT"));
 }
 
+TEST_F(HippoPacketTest, InReplyOnlyModeTheAreaChangesStayInTheWorkPath) {
+    HippoBuilder b;
+    b.info(infoOf({"General", "Chat"}));
+    ASSERT_EQ(open(b), msgbase::OPEN_OK);
+    msgbase::theOpenPacket().end();
+    msgbase::PacketSettings ps;
+    ps.work_dir = work().string() + "/";
+    msgbase::theOpenPacket().setSettings(ps);
+    msgbase::OpenRequest request;
+    request.base_path = data().string() + "/HIPPO.";
+    request.family = msgbase::FAMILY_HIPPO;
+    request.identifier = "HIPPO";
+    request.information_only = true;
+    ASSERT_EQ(msgbase::openPacket(request), msgbase::OPEN_OK);
+    msgbase::AreaChanges changes;
+    ASSERT_TRUE(changes.create((work() / "OFFLINE.TMP").string(), 2));
+    ASSERT_TRUE(changes.set(1, msgbase::AREA_DROP));
+    hippo().saveOfflineConfig(changes);
+    EXPECT_EQ(readFile(work() / "AREAS.DAT"), std::string("\x02\0", 2));
+    EXPECT_FALSE(fs::exists(data() / "AREAS.DAT"));
+}
+
 // --- kept unpacked ----------------------------------------------------------------------
 
 TEST_F(HippoPacketTest, KeptUnpackedFilesAreStoredUnderNumberedNamesAndReopenedWithoutTheCommandFile) {
