@@ -216,6 +216,8 @@ std::optional<PgpCommand> pgpCommand(PgpDialect dialect, PgpAction action, const
     return command;
 }
 
+namespace {
+
 // "qp" and six hexadecimal digits, ".tmp" or ".asc" (any case).
 bool isPgpFileName(const std::string& name) {
     if (name.size() != 12 || std::tolower(static_cast<unsigned char>(name[0])) != 'q' ||
@@ -226,6 +228,8 @@ bool isPgpFileName(const std::string& name) {
     const std::string ext = platform::upperAscii(name.substr(8));
     return ext == ".TMP" || ext == ".ASC";
 }
+
+}  // namespace
 
 void removePgpLeftovers(const std::string& directory) {
     for (const platform::DirEntry& e : platform::findFiles(directory, "QP??????.*"))

@@ -1,7 +1,6 @@
 #include "reader/file_requests.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>

@@ -113,6 +113,17 @@ TEST(NewFilesIndex, AListWithoutLineEndsBecomesLinesOfAtMost255) {
     EXPECT_EQ(last.substr(last.rfind(' ') + 1), "word39999");
 }
 
+TEST(NewFilesIndex, ALongerListThanTheIndexHoldsShowsItsFirstLines) {
+    std::string text;
+    const size_t lines = NEW_FILES_INDEX_LIMIT + 3;
+    text.reserve(lines * 2);
+    for (size_t i = 0; i < lines; ++i) text += "a\n";
+    const NewFilesIndex index = indexNewFilesText(text);
+    ASSERT_EQ(index.count(), NEW_FILES_INDEX_LIMIT);
+    EXPECT_EQ(index.offsets.back(), (NEW_FILES_INDEX_LIMIT - 1) * 2);
+    EXPECT_EQ(index.lengths.back(), 1);
+}
+
 class NewFilesScreen : public ::testing::Test {
 protected:
     ComposeBench bench;
