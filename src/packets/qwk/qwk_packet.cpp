@@ -124,6 +124,17 @@ long ndxConference(const std::string& name) {
     return value < kConferenceLimit ? static_cast<long>(value) : -1;
 }
 
+// The next line end of a QWK text from `from`: 0xE3, which in a UTF-8
+// text is also the first byte of a three-byte character (two continuation
+// bytes follow it then).
+size_t lineEnd(const std::string& text, size_t from, bool utf8) {
+    for (size_t e = from; (e = text.find(char(QWK_LINE_END), e)) != std::string::npos; ++e) {
+        const auto continues = [&](size_t k) { return k < text.size() && (uint8_t(text[k]) & 0xC0) == 0x80; };
+        if (!utf8 || !continues(e + 1) || !continues(e + 2)) return e;
+    }
+    return std::string::npos;
+}
+
 // "Key: value" of a HEADERS.DAT line: the value when the key is `key`
 // (any case).
 std::optional<std::string> sectionValue(const std::string& line, std::string_view key) {
@@ -516,7 +527,7 @@ QwkPacket::Fields QwkPacket::messageFields(int64_t block, const QwkHeader& h) {
     // nothing after it counts.
     size_t scanned = 0;
     auto otherLineRead = [&] {
-        for (size_t e; (e = top.find(char(QWK_LINE_END), scanned)) != std::string::npos; scanned = e + 1) {
+        for (size_t e; (e = lineEnd(top, scanned, f.utf8)) != std::string::npos; scanned = e + 1) {
             const std::string_view line = std::string_view(top).substr(scanned, e - scanned);
             const size_t colon = line.find(':');
             if (colon == std::string_view::npos || !reader::isQwkHeaderLineWord(line.substr(0, colon))) return true;
@@ -531,7 +542,7 @@ QwkPacket::Fields QwkPacket::messageFields(int64_t block, const QwkHeader& h) {
     if (top.size() > text_size) top.resize(text_size);
     auto take = [&f](std::string value) { return f.utf8 ? platform::utf8ToCp437(value) : value; };
     for (size_t at = 0; at < top.size();) {
-        size_t e = top.find(char(QWK_LINE_END), at);
+        size_t e = lineEnd(top, at, f.utf8);
         if (e == std::string::npos) {
             // A line the bytes read do not end counts only at the end of
             // the text.

@@ -854,6 +854,24 @@ TEST_F(QwkPacketTest, HeadersFileGivesTheLongFieldsByHeaderOffset) {
     msgbase::theOpenPacket().clearHeaderList();
 }
 
+TEST_F(QwkPacketTest, InAUtf8TextA0xE3ThatStartsACharacterEndsNoLine) {
+    // "To: " and two kana (each 0xE3 and two continuation bytes), then
+    // " Taro"; the same bytes in a text that is not UTF-8 end the line at
+    // the first 0xE3.
+    const std::string kana = "\xE3\x81\x93\xE3\x82\x93";
+    QwkBuilder b;
+    b.conference("1", "One");
+    b.message(msg(1, 1, "ALL", {"To: " + kana + " Taro", "text"}));
+    b.message(msg(1, 2, "ALL", {"To: " + kana + " Taro", "text"}));
+    b.file("HEADERS.DAT", "[" + hex((b.headerBlock(0) - 1) * 128) + "]\nUtf8: true\n");
+    b.write(work());
+    ASSERT_EQ(open(), msgbase::OPEN_OK);
+    msgbase::MailPacket& p = *msgbase::openedPacket();
+    ASSERT_TRUE(p.selectArea(p.areaRecord(1)));
+    EXPECT_EQ(p.messageTo(1), "?? Taro");
+    EXPECT_EQ(p.messageTo(2), "ALL");
+}
+
 TEST_F(QwkPacketTest, HeadersFilesThatDoNotMatchTheMessages) {
     struct Case {
         const char* name;
