@@ -192,6 +192,27 @@ TEST_F(SearchFilterTest, NoMatchSaysSoAndASecondSearchIsRefused) {
     readerSearch().active = false;
 }
 
+// A word that the 4096-byte text buffer holds only in part: the message
+// text is read on across the buffer's end.
+TEST(SearchFilterWindow, AWordAcrossTheTextBuffersEndIsFound) {
+    ReaderBench bench;
+    std::string filler;
+    for (int i = 0; i < 66; ++i) filler += std::string(60, 'x') + "\r";
+    filler += std::string(55, 'y') + "\r";  // 4,082 bytes
+    // After the text's leading blank "HAYSTACK" starts at byte 4,092 of the
+    // text file and ends at 4,099.
+    auto& a = bench.builder.area("1", "LOCAL", "Local chat");
+    a.message("Ann", "All", "Long", filler + "find the HAYSTACK here\r");
+    a.message("Bob", "All", "Short", "nothing\r");
+    bench.open();
+    readerPlace() = ReaderPlace{1, 1};
+    msgbase::MailPacket& p = bench.packet();
+    ASSERT_TRUE(p.selectArea(p.areaRecord(1)));
+    EXPECT_EQ(applySearchFilter(p, {SearchWord{"haystack", "!"}}, 1, false), 1);
+    EXPECT_EQ(bench.status(1, 1) & msgbase::ST_SEARCH_EXCLUDED, 0);
+    EXPECT_NE(bench.status(1, 2) & msgbase::ST_SEARCH_EXCLUDED, 0);
+}
+
 // Through the reader: the search command opens the dialog, the reader then
 // shows the first message that matched.
 TEST_F(SearchFilterTest, TheReaderShowsTheMessagesThatMatched) {
