@@ -30,6 +30,7 @@
 #include "reader/new_files_list.h"
 #include "reader/new_message_area.h"
 #include "reader/offline_config.h"
+#include "reader/omen_filter_lists.h"
 #include "reader/preference_area_picker.h"
 #include "reader/outbound_list.h"
 #include "reader/reader_hooks.h"
@@ -91,6 +92,7 @@ void wirePacketMenu() {
     menu.new_message_in_chosen_area = [] { reader::newMessageInChosenArea(false); };
     menu.bulletin_list = [] { reader::bulletinList(); };
     menu.offline_configuration = reader::offlineConfiguration;
+    reader::setOmenFilterMenu(reader::omenFilterMenu);
     menu.new_files = reader::showNewFiles;
     menu.file_requests = reader::editFileRequests;
 }

@@ -7,6 +7,7 @@
 
 #include "compose/pgp_actions.h"
 #include "packets/work_dirs.h"
+#include "reader/omen_filter_lists.h"
 
 namespace quillon::packets {
 
@@ -43,6 +44,7 @@ bool buildReplyPacket(const ReplyPacketJob& job, const ArchiverSettings& setting
     const std::string& work = settings.reply_work_dir;
 
     compose::removePgpLeftovers(work);
+    reader::removeFilterListScratch(work);
     bool something_to_send = job.reply_count > 0 || job.pending_changes ||
                              plainFileExists(work, job.identifier + ".REQ") ||
                              plainFileExists(work, job.identifier + ".OLC") ||
