@@ -18,6 +18,7 @@
 #include "packets/packet_list.h"
 #include "packets/packet_menu.h"
 #include "packets/packet_open.h"
+#include "packets/omen/omen_packet.h"
 #include "packets/qwk/qwk_packet.h"
 #include "packets/reply_only.h"
 #include "packets/select_mail_packet.h"
@@ -43,12 +44,13 @@ namespace quillon::app {
 namespace {
 
 // The packet families and how their texts become display lines. Blue Wave
-// is the message base's own family, QWK and Hippo the packets' imports;
-// OMEN is not built yet, and opening one of its packets says so.
+// is the message base's own family, QWK, OMEN and Hippo the packets'
+// imports.
 void wirePacketFamilies() {
     msgbase::OpenPacket& packet = msgbase::theOpenPacket();
     packet.setFactory(msgbase::FAMILY_BLUEWAVE, msgbase::makeBlueWavePacket);
     packet.setFactory(msgbase::FAMILY_QWK, packets::makeQwkPacket);
+    packet.setFactory(msgbase::FAMILY_OMEN, packets::makeOmenPacket);
     packet.setFactory(msgbase::FAMILY_HIPPO, packets::makeHippoPacket);
     packet.setTextFormatter(&reader::textRenderer());
 }

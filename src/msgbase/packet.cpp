@@ -342,7 +342,7 @@ bool areaNumberKey(std::string_view text, std::array<char, 6>& key) {
 bool MailPacket::buildIndexKeys() {
     index_keys_.clear();
     const int64_t in_file = index_file_size_ / INDEX_RECORD_SIZE;
-    const int records = static_cast<int>(std::min<int64_t>(in_file, info.area_count));
+    const int records = static_cast<int>(std::min<int64_t>(in_file, std::max(0, indexRecordLimit())));
     if (records == 0 || !index_file_.seek(0)) return true;
     try {
         index_keys_.reserve(static_cast<size_t>(records));

@@ -372,6 +372,10 @@ protected:
     virtual uint32_t headerStartDivisor() const { return 1; }
     // Marks the family's header window empty (on every area change).
     virtual void emptyHeaderWindow() {}
+    // How many index records the area lookup takes in: one per area, unless
+    // a family writes its own index file with more (several runs of one
+    // area).
+    virtual int indexRecordLimit() const { return info.area_count; }
     // The file the status words live in (base path + "XTI" unless a family
     // keeps it elsewhere).
     virtual std::string statusFilePath() const;
@@ -410,7 +414,7 @@ private:
     // over the index file when the packet is opened, so that a lookup
     // costs no file read: every pass over the areas (counts, unread
     // counts, the status file) stays linear in the packet. Sorted by
-    // number, then record; records beyond the number of areas are never
+    // number, then record; records beyond indexRecordLimit() are never
     // looked at.
     struct IndexKey {
         std::array<char, 6> number;  // NUL-padded

@@ -14,7 +14,9 @@
 #include "packets/old_reply_dialog.h"
 #include "packets/packet_life_paths.h"
 #include "packets/packet_open.h"
+#include "packets/omen/omen_records.h"
 #include "packets/qwk/qwk_packet.h"
+#include "packets/reply_packet_name.h"
 #include "packets/unpack.h"
 #include "packets/work_dirs.h"
 #include "platform/dos_files.h"
@@ -164,8 +166,8 @@ bool chooseFamilySettings(OpenPacketState& st, const Opening& o, std::string& ba
             return true;
         case msgbase::FAMILY_OMEN: {
             st.reply_extension = archiverDefaultExtension(o.archiver);
-            auto newmsg = platform::findFiles(o.work, "NEWMSG??.TXT");
-            if (!newmsg.empty() && newmsg.front().name.size() >= 8) st.omen_board = newmsg.front().name.substr(6, 2);
+            st.omen_board = omenBoardIdIn(o.work);
+            if (st.omen_board.empty()) return false;
             base = platform::joinPath(o.work, o.identifier + ".");
             return true;
         }
@@ -188,24 +190,17 @@ bool openPacketObject(OpenPacketState& st, const Opening& o, const std::string& 
     if (result != msgbase::OPEN_OK) return giveUp(st, result, o.family);
     // A new packet has had no personal-mail scan yet.
     reader::setPersonalScanDone(false);
-    if (o.family == msgbase::FAMILY_OMEN) owner.setIdentifier("RETURN" + st.omen_board);
+    if (o.family == msgbase::FAMILY_OMEN) owner.setIdentifier(omenReturnIdentifier(st.omen_board));
     st.is_open = true;
     return true;
 }
 
 // The reply packet of the open packet as it lies in the Reply packets
-// directory, or the name it will get. OMEN: the first file of identifier +
-// ".*" there.
+// directory, or the name it will get.
 std::string findReplyPacket(const OpenPacketState& st) {
     const msgbase::OpenPacket& owner = msgbase::theOpenPacket();
-    const std::string dir = configuredDirectory(frame::config().reply_packet_dir);
-    if (owner.family() == msgbase::FAMILY_OMEN) {
-        auto found = platform::findFiles(dir, owner.identifier() + ".*");
-        if (!found.empty()) return platform::joinPath(dir, found.front().name);
-    }
-    const std::string name = owner.identifier() + st.reply_extension;
-    std::string real = platform::findCaseless(dir, name);
-    return real.empty() ? platform::joinPath(dir, name) : real;
+    return replyPacketPath(configuredDirectory(frame::config().reply_packet_dir), owner.family(), owner.identifier(),
+                           st.omen_board, st.reply_extension);
 }
 
 // The reply packet, and an old one still waiting.

@@ -8,7 +8,9 @@
 #include "packets/archiver_host.h"
 #include "packets/archiver_settings.h"
 #include "packets/packet_menu.h"
+#include "packets/omen/omen_records.h"
 #include "packets/packet_open.h"
+#include "packets/reply_packet_name.h"
 #include "packets/reply_packet.h"
 #include "packets/unpack.h"
 #include "packets/work_dirs.h"
@@ -78,6 +80,8 @@ void runReplyOnly(const std::string& selected) {
     const size_t got = inf.read(header, sizeof header);
     inf.close();
     if (got <= kArchiverByte) return;
+    // An OMEN host file's name is the board id of every OMEN file name.
+    if (familyOfHostFile(header[0]) == msgbase::FAMILY_OMEN && !usableOmenBoardId(selected)) return;
 
     // The Reply work path is this packet's while the mode runs: replies of
     // another packet that never went into a reply packet are not mixed in
@@ -102,21 +106,11 @@ void runReplyOnly(const std::string& selected) {
     }
     st.is_open = true;
     compose::setPacketWindowTitle();
-    if (family == msgbase::FAMILY_OMEN) owner.setIdentifier("RETURN" + st.omen_board);
+    if (family == msgbase::FAMILY_OMEN) owner.setIdentifier(omenReturnIdentifier(st.omen_board));
     const std::string& identifier = owner.identifier();
 
-    // The reply packet: the first RETURN file for OMEN.
-    const std::string reply_dir = dirOf(cfg.reply_packet_dir);
-    st.reply_packet_path.clear();
-    if (family == msgbase::FAMILY_OMEN) {
-        auto found = platform::findFiles(reply_dir, identifier + ".*");
-        if (!found.empty()) st.reply_packet_path = platform::joinPath(reply_dir, found.front().name);
-    }
-    if (st.reply_packet_path.empty()) {
-        const std::string name = identifier + st.reply_extension;
-        const std::string real = platform::findCaseless(reply_dir, name);
-        st.reply_packet_path = real.empty() ? platform::joinPath(reply_dir, name) : real;
-    }
+    st.reply_packet_path = replyPacketPath(dirOf(cfg.reply_packet_dir), family, identifier, st.omen_board,
+                                           st.reply_extension);
 
     st.settled = true;
     if (platform::fileExists(st.reply_packet_path)) {

@@ -30,6 +30,16 @@ std::string existingReplyPacket(const std::string& reply_dir, uint8_t family,
     return platform::baseName(path);
 }
 
+std::string replyPacketPath(const std::string& reply_dir, uint8_t family, const std::string& identifier,
+                            const std::string& omen_board, const std::string& reply_extension) {
+    const std::string dir = platform::normalizePath(reply_dir);
+    const std::string found = existingReplyPacket(dir, family, identifier, omen_board);
+    if (!found.empty()) return platform::joinPath(dir, found);
+    const std::string name = identifier + reply_extension;
+    const std::string real = platform::findCaseless(dir, name);
+    return real.empty() ? platform::joinPath(dir, name) : real;
+}
+
 std::string existingReplyPacket(const std::string& reply_dir, const PacketRecord& record) {
     const std::string name = recordFileName(record);
     const std::string board = name.size() >= 6 ? name.substr(4, 2) : "";

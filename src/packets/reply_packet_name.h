@@ -17,6 +17,13 @@ namespace quillon::packets {
 std::string existingReplyPacket(const std::string& reply_dir, uint8_t family,
                                 const std::string& identifier, const std::string& omen_board);
 
+// Where the reply packet of an open packet is: the existing one above
+// (for OMEN identifier is "RETURN" + board id), else reply_dir + identifier
+// + reply_extension, the name it will get. The packet list, the opening
+// and reply-only mode all ask this one lookup.
+std::string replyPacketPath(const std::string& reply_dir, uint8_t family, const std::string& identifier,
+                            const std::string& omen_board, const std::string& reply_extension);
+
 // The reply packet of a packet record: the record's identifier, for OMEN
 // the board id in characters 4 and 5 of the record's file name.
 std::string existingReplyPacket(const std::string& reply_dir, const PacketRecord& record);

@@ -29,9 +29,8 @@
 namespace quillon::app {
 namespace {
 
-// Not built yet: the OMEN family.
+// Not built yet: nothing, every slot is filled.
 const std::set<std::string> kNotBuiltYet = {
-    "family.omen",
 };
 
 void addTable(std::vector<ui::HookSlot>& all, const std::string& table, const ui::HookSlots& slots) {

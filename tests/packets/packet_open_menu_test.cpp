@@ -333,10 +333,12 @@ TEST_F(ReplyOnlyTest, AFamilyNotBuiltYetSaysSo) {
         SCOPED_TRACE(c.text);
         std::string host(1230, '\0');
         host[0] = static_cast<char>(c.first_byte);
-        writeFile(home.data() / "OTHER.INF", host);
+        // An OMEN host file is named by its board id.
+        const std::string name = c.first_byte == 253 ? "OT" : "OTHER";
+        writeFile(home.data() / (name + ".INF"), host);
         rec_->shots.clear();
         con().type("x");
-        runReplyOnly("OTHER");
+        runReplyOnly(name);
         EXPECT_TRUE(shown(c.text));
         EXPECT_FALSE(shown("Could not do .. something .. out of memory?"));
         EXPECT_FALSE(openPacketState().is_open);
@@ -344,6 +346,19 @@ TEST_F(ReplyOnlyTest, AFamilyNotBuiltYetSaysSo) {
         EXPECT_EQ(con().keysLeft(), 0u);
     }
     EXPECT_FALSE(openPacketState().is_open);
+}
+
+// The name of an OMEN host file goes into every OMEN file name: one that is
+// no board id opens nothing.
+TEST_F(ReplyOnlyTest, AnOmenHostFileNotNamedByABoardIdIsNotOpened) {
+    std::string host(1230, '\0');
+    host[0] = static_cast<char>(253);
+    writeFile(home.data() / "OTHER.INF", host);
+    rec_->shots.clear();
+    runReplyOnly("OTHER");
+    EXPECT_FALSE(shown("OMEN packets are not supported yet"));
+    EXPECT_FALSE(openPacketState().is_open);
+    EXPECT_EQ(msgbase::theOpenPacket().family(), 0);
 }
 
 }  // namespace
