@@ -257,6 +257,7 @@ FilterSave saveFilterList(FilterList list, const std::string& board_id, const Fi
     }
 
     std::string reply_scratch;
+    if (places.reply_dir.empty()) return FilterSave::ReplyFileFailed;
     if (filled > 0) {
         reply_scratch = writeScratch(places.reply_dir, kReplyScratch, reply);
         if (reply_scratch.empty()) return FilterSave::ReplyFileFailed;

@@ -26,7 +26,6 @@
 // was and is reported in a box; the edit is dropped.
 
 #include <array>
-#include <cstdint>
 #include <string>
 #include <vector>
 

@@ -20,11 +20,17 @@
 #include "packets/open_request.h"
 #include "packets/packet_menu.h"
 #include "packets/packet_open.h"
+#include "reader/new_message_area.h"
+#include "reader/offline_config.h"
 #include "reader/reader_hooks.h"
 #include "reader/reader_screen.h"
+#include "support/bluewave_builder.h"
 #include "support/reader_fixture.h"
 #include "support/screen_fixture.h"
 #include "ui/hooks.h"
+#include "ui/language_strings.h"
+#include "ui/screen.h"
+#include "ui/texts.h"
 
 namespace quillon::app {
 namespace {
@@ -85,6 +91,7 @@ void unwire() {
     packets::setOpeningSeams(nullptr, nullptr);
     compose::resetComposerSeams();
     msgbase::theOpenPacket().setTextFormatter(nullptr);
+    reader::setOmenFilterMenu(nullptr);
 }
 
 class Wiring : public ::testing::Test {
@@ -161,6 +168,37 @@ TEST(WiredReader, ACommandNotBuiltYetSaysSo) {
     EXPECT_TRUE(noticed);
     EXPECT_EQ(rec.keysLeft(), 0u);
     unwire();
+}
+
+// An OMEN packet that needs no files.
+class QuietOmenPacket : public msgbase::MailPacket {
+public:
+    QuietOmenPacket() : MailPacket(msgbase::FAMILY_OMEN) {}
+    int open(const std::string&) override { return msgbase::OPEN_OK; }
+};
+
+// The offline configuration of an OMEN packet is the filter menu.
+TEST_F(Wiring, AnOmenPacketsOfflineConfigurationIsTheFilterMenu) {
+    testing::MessageBaseState state;
+    testing::RecordingConsole& rec = testing::resetRecordingScreen();
+    ui::screen().idle_enabled = false;
+    std::vector<std::string> strings(ui::kLanguageStringCount, "x");
+    strings[kLangFilterTrashList] = "~Trash list of the door";
+    ui::setLanguageStrings(strings);
+    reader::setReplyPacketSettledCheck(nullptr);
+    msgbase::OpenPacket& owner = msgbase::theOpenPacket();
+    const msgbase::PacketFactory kept = owner.factory(msgbase::FAMILY_OMEN);
+    owner.setFactory(msgbase::FAMILY_OMEN,
+                     []() -> std::unique_ptr<msgbase::MailPacket> { return std::make_unique<QuietOmenPacket>(); });
+    ASSERT_EQ(msgbase::openPacket(msgbase::OpenRequest{"", msgbase::FAMILY_OMEN, "RETURNAB", 1, false}),
+              msgbase::OPEN_OK);
+    rec.type("\x1b");
+    packets::packetMenuHooks().offline_configuration();
+    ASSERT_FALSE(rec.shots.empty());
+    EXPECT_NE(rec.shots.back().find("Trash list of the door"), std::string::npos);
+    msgbase::closePacket();
+    owner.setFactory(msgbase::FAMILY_OMEN, kept);
+    ui::setLanguageStrings({});
 }
 
 }  // namespace

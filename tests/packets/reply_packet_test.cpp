@@ -158,6 +158,21 @@ TEST_F(ReplyPacketTest, WhatAnInterruptedPgpActionLeftDoesNotTravel) {
     EXPECT_EQ(seen, (std::vector<std::string>{"00001.MSG", "QP12345.TMP", "qp0a1b2c.txt", "qpnothex.tmp"}));
 }
 
+TEST_F(ReplyPacketTest, AFilterListCutShortUnderItsScratchNameDoesNotTravel) {
+    const fs::path reply = root_ / "REPLY";
+    writeFile(reply / "FILTREPL.$$$", "half a list");
+    writeFile(reply / "FILTDATA.$$$", "half a board file");
+    writeFile(reply / "SKIPAB.PST", "list");
+    std::vector<std::string> seen;
+    runner_.action = [&](const RecordingRunner::Call& call) {
+        for (const auto& e : fs::directory_iterator(reply)) seen.push_back(e.path().filename().string());
+        std::string words = call.argument.substr(0, call.argument.size() - 4);
+        writeFile(words.substr(words.rfind(' ') + 1), "new packet");
+    };
+    EXPECT_TRUE(build());
+    EXPECT_EQ(seen, (std::vector<std::string>{"SKIPAB.PST"}));
+}
+
 TEST_F(ReplyPacketTest, OldPacketStepsAsideAndGoesOnSuccess) {
     writeFile(upload("MYBBS.REP"), "old replies");
     bool old_gone_during_run = false;

@@ -427,6 +427,7 @@ TEST_F(OmenFilterListsTest, AReplyFileThatCannotBeMadeLeavesTheBoardDataFileAsIt
     };
     const Case cases[] = {
         {"no Reply work path", [&] { places.reply_dir = (dir / "MISSING").string() + "/"; }},
+        {"no Reply work path set", [&] { places.reply_dir.clear(); }},
         {"a directory in place of the reply file", [&] { fs::create_directories(reply("SKIPAB.PST")); }},
     };
     const std::string reply_dir = places.reply_dir;
