@@ -88,7 +88,7 @@ struct OmenReplyFields {
     std::string subject = "Re: Hello";
     uint16_t zone = 0, net = 0, node = 0;
     uint8_t netmail = 0;
-    std::string from;
+    std::string from{};
 };
 std::string omenReplyRecordBytes(const OmenReplyFields& r);
 

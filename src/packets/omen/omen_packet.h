@@ -66,6 +66,10 @@ public:
     std::string statusAddressee(uint64_t k, int area, int n) override;
     void openReplies() override;
     void closeReplies() override;
+    // The board selection file: the boards it lists are the ones the door
+    // is to send.
+    void loadOfflineConfig(msgbase::AreaChanges& changes) override;
+    void saveOfflineConfig(msgbase::AreaChanges& changes) override;
 
     const std::string& boardId() const { return settings_.board_id; }
     // The host information file this opening wrote (or read).
@@ -93,6 +97,8 @@ private:
     bool readHeaderAt(uint32_t i, msgbase::MessageHeader& out);
     const msgbase::MessageHeader* listRecord(int n, msgbase::MessageHeader& h);
     std::string replyDir() const;
+    // The board selection file in the Reply work path ("" without one).
+    std::string selectionPath() const;
 
     OmenSettings settings_;
     bool info_only_ = false;
