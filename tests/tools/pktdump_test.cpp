@@ -13,6 +13,7 @@
 #include "msgbase/bluewave_records.h"
 #include "support/bluewave_builder.h"
 #include "support/hippo_builder.h"
+#include "support/omen_builder.h"
 #include "support/packet_life.h"
 #include "support/qwk_builder.h"
 #include "support/test_paths.h"
@@ -184,6 +185,43 @@ TEST_F(PktDump, DumpsAnUnpackedHippoPacketFoundByItsCommandFile) {
               "    |Second line.\n");
     // The converted files and the host information file beside it.
     for (const char* name : {"HIPPO.IDX", "HIPPO.DAT", "HIPPO.MIX", "HIPPO.INF", "HIPPO.XTI"})
+        EXPECT_TRUE(std::filesystem::exists(packet_dir / name)) << name;
+}
+
+TEST_F(PktDump, DumpsAnUnpackedOmenPacketFoundByItsMessageFile) {
+    OmenBuilder b("Q7");
+    b.bbs("Omen Board").sysop("Olga Sysop").board(1, "General").board(2, "Chat", 0x01);
+    b.message({.number = 3, .board = "1", .links = "-/4", .from = "OLGA", .to = "ALL", .subject = "Hi",
+               .lines = {"Hello.", "Bye."}});
+    b.message({.number = 4, .board = "1", .links = "3/-", .attributes = "(P)", .from = "BOB", .to = "OLGA",
+               .subject = "Re: Hi", .lines = {"Thanks."}});
+    b.write(packet_dir.path());
+    RunResult r = runTool("'" + packet_dir.path().string() + "'", scratch);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "packet \"RETURNQ7\"\n"
+              "family 3\n"
+              "user \"\"\n"
+              "alias \"\"\n"
+              "sysop \"Olga Sysop\"\n"
+              "bbs \"Omen Board\"\n"
+              "areas 2\n"
+              "area 1: number \"1\" tag \"1\" title \"General\" flags 0x0021 attributes 0x0000 total 2 personal 0 "
+              "unread 2\n"
+              "  message 1: number 3 from \"OLGA\" to \"ALL\" subject \"Hi\" date \"12-24-26 09:00\" "
+              "private 0 status 0x0000\n"
+              "    lines 2\n"
+              "    |Hello.\n"
+              "    |Bye.\n"
+              "  message 2: number 4 from \"BOB\" to \"OLGA\" subject \"Hi\" date \"12-24-26 09:00\" "
+              "private 1 status 0x0000\n"
+              "    lines 1\n"
+              "    |Thanks.\n"
+              "area 2: number \"2\" tag \"2\" title \"Chat\" flags 0x0020 attributes 0x0000 total 0 personal 0 "
+              "unread 0\n");
+    // The work files beside the packet's own, the host information file
+    // named by the board id.
+    for (const char* name : {"MSGS.IDX", "MSGS.DAT", "MSGS.MIX", "Q7.INF", "OMENQ7.XTI"})
         EXPECT_TRUE(std::filesystem::exists(packet_dir / name)) << name;
 }
 

@@ -19,6 +19,7 @@
 #include "platform/program_runner.h"
 #include "support/bluewave_builder.h"
 #include "support/hippo_builder.h"
+#include "support/omen_builder.h"
 #include "support/qwk_builder.h"
 
 namespace {
@@ -216,6 +217,33 @@ std::vector<std::string> filesOf(const fs::path& dir) {
 
 }  // namespace
 
+// An OMEN board: long board names, a bulletin, a board the user has not
+// selected, private mail to "Demo User" (personal once "Your name" is set
+// to that in the setup).
+quillon::testing::OmenBuilder omenBoard() {
+    quillon::testing::OmenBuilder b("DM");
+    b.bbs("OMEN Demo Board").sysop("Olga Sysop").board(1, "General").board(2, "Chatter").board(3, "Classifieds", 0x01);
+    b.longNames({"1:General discussion", "2:Chatter and small talk", "3:Classifieds (not selected)"});
+    b.bulletin("\x1b[1;35mWelcome to the OMEN Demo Board!\x1b[0m\r\n\r\n"
+               "This bulletin came with the packet (BULLETDM.BBS).\r\n");
+    b.message({.number = 101, .board = "1", .board_name = "General", .date = "03-06-24", .time = "09:15",
+               .links = "-/102", .from = "Olga Sysop", .to = "All", .subject = "Welcome to OMEN",
+               .lines = {"Hello everybody,", "", "this OMEN packet was made for trying the reader out.",
+                         "Reply to a message, then close the packet: the replies go",
+                         "into RETURNDM.zip in the UPLOAD directory.", "", "Olga"}});
+    b.message({.number = 102, .board = "1", .board_name = "General", .date = "03-06-24", .time = "10:02",
+               .links = "101/-", .from = "Oscar Owl", .to = "Olga Sysop", .subject = "Re: Welcome to OMEN",
+               .lines = {"Thanks, Olga. The long board names show in the area list."}});
+    b.message({.number = 103, .board = "1", .board_name = "General", .date = "03-06-24", .time = "11:30",
+               .attributes = "(P)", .from = "Olga Sysop", .to = "Demo User", .subject = "Your account",
+               .lines = {"Hi Demo User,", "", "your account is ready. This message is private."}});
+    b.message({.number = 104, .board = "2", .board_name = "Chatter", .date = "03-07-24", .time = "08:45",
+               .from = "Oscar Owl", .to = "Demo User", .subject = "Board selection",
+               .lines = {"The offline configuration of an OMEN packet has the skip,", "word-skip and trash lists,"
+                         " and the board selection.", "Classifieds is not selected yet."}});
+    return b;
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: quillon-mkdemo DIR\n");
@@ -293,6 +321,19 @@ int main(int argc, char** argv) {
         fs::remove(out, ec);
         if (!pack(staging, "zip", {"-q", "-j", out.string(), "DEMOHIPP.HD"}) || !fs::exists(out)) {
             std::fprintf(stderr, "quillon-mkdemo: could not make DEMOHIPP.WE1 (is zip installed?)\n");
+            ++failures;
+        }
+    }
+    {
+        fs::remove_all(staging, ec);
+        fs::create_directories(staging);
+        omenBoard().write(staging);
+        const fs::path out = target / "OMENDM.MO1";
+        fs::remove(out, ec);
+        std::vector<std::string> words = {"-q", "-j", out.string()};
+        for (const auto& f : filesOf(staging)) words.push_back(f);
+        if (!pack(staging, "zip", words) || !fs::exists(out)) {
+            std::fprintf(stderr, "quillon-mkdemo: could not make OMENDM.MO1 (is zip installed?)\n");
             ++failures;
         }
     }

@@ -5,12 +5,15 @@
 //   quillon-pktdump [--family N] [--id IDENTIFIER] DIRECTORY
 //
 // The family defaults to Hippo (2) when the directory holds a command file
-// ("*.HD"), to QWK (4) when it holds CONTROL.DAT, else to Blue Wave (1; 3
-// OMEN when its family is built in). Without --id a Blue Wave packet is the
+// ("*.HD"), to QWK (4) when it holds CONTROL.DAT, to OMEN (3) when it holds
+// a message file "NEWMSG??.TXT", else to Blue Wave (1). Without --id a Blue Wave packet is the
 // one area file ("*.INF") in the directory, a Hippo packet the one command
 // file, and a QWK packet is called "QWK" (its work files and host
 // information file are written into the directory under that name; the
-// packet identifier shown is the one CONTROL.DAT gives). A Hippo packet's
+// packet identifier shown is the one CONTROL.DAT gives). An OMEN packet
+// is called "OMEN" + its board id; its work files and host information
+// file are written into the directory, and the identifier shown is
+// "RETURN" + board id. A Hippo packet's
 // converted files and its host information file are written beside its
 // command file. Opening creates
 // the status file when the packet has none, as the reader does. Texts are shown as the renderer gives them
@@ -28,6 +31,8 @@
 #include "frame/preferences.h"
 #include "msgbase/open_packet.h"
 #include "msgbase/packet.h"
+#include "packets/omen/omen_records.h"
+#include "packets/packet_open.h"
 #include "platform/console.h"
 #include "platform/dos_files.h"
 #include "platform/fixed_text.h"
@@ -123,9 +128,10 @@ int main(int argc, char** argv) {
     directory = platform::normalizePath(directory);
     const std::vector<platform::DirEntry> command_files = platform::findFiles(directory, "*.HD");
     if (family == 0 && !command_files.empty()) family = msgbase::FAMILY_HIPPO;
-    if (family == 0)
-        family = platform::findCaseless(directory, "CONTROL.DAT").empty() ? msgbase::FAMILY_BLUEWAVE
-                                                                            : msgbase::FAMILY_QWK;
+    const std::string omen_board = packets::omenBoardIdIn(directory);
+    if (family == 0 && !platform::findCaseless(directory, "CONTROL.DAT").empty()) family = msgbase::FAMILY_QWK;
+    if (family == 0 && !omen_board.empty()) family = msgbase::FAMILY_OMEN;
+    if (family == 0) family = msgbase::FAMILY_BLUEWAVE;
     if (family == msgbase::FAMILY_HIPPO) {
         if (identifier.empty()) {
             if (command_files.size() != 1) {
@@ -136,6 +142,14 @@ int main(int argc, char** argv) {
             }
             identifier = command_files[0].name.substr(0, command_files[0].name.rfind('.'));
         }
+        setFieldText(frame::config().data_dir, directory + "/");
+    } else if (family == msgbase::FAMILY_OMEN) {
+        if (omen_board.empty()) {
+            std::fprintf(stderr, "quillon-pktdump: %s: no message file (NEWMSG??.TXT) found\n", directory.c_str());
+            return 1;
+        }
+        if (identifier.empty()) identifier = "OMEN" + omen_board;
+        packets::openPacketState().omen_board = omen_board;
         setFieldText(frame::config().data_dir, directory + "/");
     } else if (family == msgbase::FAMILY_QWK) {
         if (identifier.empty()) identifier = "QWK";
@@ -173,6 +187,7 @@ int main(int argc, char** argv) {
                      openFailureReason(result));
         return 1;
     }
+    if (family == msgbase::FAMILY_OMEN) msgbase::theOpenPacket().setIdentifier(packets::omenReturnIdentifier(omen_board));
     msgbase::MailPacket& packet = *msgbase::openedPacket();
     std::printf("packet %s\n", quoted(msgbase::theOpenPacket().identifier()).c_str());
     std::printf("family %d\n", family);
