@@ -183,6 +183,7 @@ void setBuiltinPreferences(PreferenceRecord& r) {
     r.tagline_usage = 2;
     r.quote_style = 2;
     r.split_lines = 1000;
+    r.utf8_answers = UTF8_ANSWERS_YES;
     setFieldText(r.tagline_file, "DEFAULT.TAG");
     setFieldText(r.tagline_adopt_file, "DEFAULT.TAG");
     setFieldText(r.signature_file, "QLNSIG.TXT");
@@ -203,6 +204,7 @@ void markAllInherited(PreferenceRecord& r) {
     r.reply_sort = REPLY_SORT_INHERIT;
     r.tagline_usage = TAGLINE_USAGE_INHERIT;
     r.quote_style = QUOTE_STYLE_INHERIT;
+    r.utf8_answers = UTF8_ANSWERS_INHERIT;
 }
 
 void inheritFrom(PreferenceRecord& upper, const PreferenceRecord& lower) {
@@ -227,6 +229,7 @@ void inheritFrom(PreferenceRecord& upper, const PreferenceRecord& lower) {
     if (upper.reply_sort == REPLY_SORT_INHERIT) upper.reply_sort = lower.reply_sort;
     if (upper.tagline_usage == TAGLINE_USAGE_INHERIT) upper.tagline_usage = lower.tagline_usage;
     if (upper.quote_style == QUOTE_STYLE_INHERIT) upper.quote_style = lower.quote_style;
+    if (upper.utf8_answers == UTF8_ANSWERS_INHERIT) upper.utf8_answers = lower.utf8_answers;
 
     if (upper.text_inherit & TI_SPLIT_LINES) {
         upper.split_lines = lower.split_lines;

@@ -46,7 +46,8 @@ struct PreferenceRecord {
     char alias_name[36];
     char quote_header[71];
     char editor_command[81];
-    uint8_t reserved[244];
+    uint8_t utf8_answers;          // UTF8_ANSWERS_*; 0 (inherit) in older files
+    uint8_t reserved[243];
 };
 #pragma pack(pop)
 
@@ -72,7 +73,8 @@ static_assert(offsetof(PreferenceRecord, reserved_text) == 511);
 static_assert(offsetof(PreferenceRecord, alias_name) == 592);
 static_assert(offsetof(PreferenceRecord, quote_header) == 628);
 static_assert(offsetof(PreferenceRecord, editor_command) == 699);
-static_assert(offsetof(PreferenceRecord, reserved) == 780);
+static_assert(offsetof(PreferenceRecord, utf8_answers) == 780);
+static_assert(offsetof(PreferenceRecord, reserved) == 781);
 
 constexpr size_t PREFERENCE_RECORD_SIZE = sizeof(PreferenceRecord);
 
@@ -124,6 +126,14 @@ constexpr uint8_t REPLY_SORT_INHERIT = 4;
 constexpr uint8_t TAGLINE_USAGE_INHERIT = 5;
 constexpr uint8_t QUOTE_STYLE_INHERIT = 3;
 
+// utf8_answers: whether replies to UTF-8 messages (and new messages in
+// areas whose messages are UTF-8) are written in UTF-8. The byte was zero
+// in every record before it had a meaning, so zero is its inherit code:
+// older files inherit the built-in "yes".
+constexpr uint8_t UTF8_ANSWERS_INHERIT = 0;
+constexpr uint8_t UTF8_ANSWERS_YES = 1;
+constexpr uint8_t UTF8_ANSWERS_NO = 2;
+
 // Levels as readPreferenceLevel() and savePreferenceLevel() number them.
 constexpr int PREF_LEVEL_DEFAULT = 1;
 constexpr int PREF_LEVEL_PACKET = 2;
@@ -132,6 +142,9 @@ constexpr int PREF_LEVEL_AREA = 3;
 // True when a yes/no preference (value bit `value`) says yes; for a
 // resolved record only.
 inline bool prefYes(uint16_t flags, uint16_t value) { return (flags & value) != 0; }
+// Whether a resolved record answers UTF-8 messages in UTF-8 (anything but
+// an explicit "no" counts as yes).
+inline bool utf8AnswersOn(const PreferenceRecord& record) { return record.utf8_answers != UTF8_ANSWERS_NO; }
 
 // --- the program-wide state ---------------------------------------------
 PreferenceRecord& effectivePreferences();

@@ -1,6 +1,7 @@
 #include "msgbase/packet.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -176,6 +177,7 @@ void MailPacket::close() {
     index_last_ = 0;
     index_keys_.clear();
     index_keys_.shrink_to_fit();
+    utf8_areas_.clear();
     freeTextBuffer();
 }
 
@@ -498,6 +500,30 @@ bool MailPacket::formatText() {
     lines.count = 0;
     facts.clear();
     return false;
+}
+
+std::string MailPacket::writtenTextLine(int i) {
+    TextFormatter* f = theOpenPacket().textFormatter();
+    return f ? f->writtenTextLine(*this, i) : std::string();
+}
+
+void MailPacket::noteUtf8Message() {
+    if (current_area_ < 1) return;
+    const auto r = static_cast<size_t>(current_area_);
+    if (utf8_areas_.size() <= r) utf8_areas_.resize(r + 1, false);
+    utf8_areas_[r] = true;
+}
+
+bool MailPacket::areaHoldsUtf8(int area) {
+    if (area < 1) return false;
+    const int r = indexOfArea(fieldText(areaRecord(area).area_number));
+    return r >= 1 && static_cast<size_t>(r) < utf8_areas_.size() && utf8_areas_[static_cast<size_t>(r)];
+}
+
+bool charsetIsUtf8(std::string_view charset) {
+    std::string name;
+    for (char c : charset) name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name == "UTF-8" || name == "UTF8";
 }
 
 std::string MailPacket::textLine(int i) {

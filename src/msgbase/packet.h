@@ -123,13 +123,21 @@ using AreaRef = AreaRecord;
 // reflowed: the line was laid out to the text width, so it fits from the
 // left margin on; a line kept as written may run to the screen's last
 // column but one and is drawn from column 1.
+// utf8: the text was read as UTF-8 (it says so and is valid UTF-8); its
+// display lines are code page 437 already, one glyph per character, and
+// no translation table applies to them. Byte counts stay bytes of the file.
 struct LineTable {
     static constexpr int kCapacity = 8192;
     std::array<uint32_t, kCapacity> start{};
     std::array<uint16_t, kCapacity> length{};
     std::bitset<kCapacity> reflowed;
     uint16_t count = 0;
+    bool utf8 = false;
 };
+
+// Whether a character set name (the "CHRS:" or "CHARSET:" kludge's value,
+// cut at its first space) names UTF-8: "UTF-8" or "UTF8", any case.
+bool charsetIsUtf8(std::string_view charset);
 
 // Facts picked up while formatting the current message; cleared by every
 // formatText. Values longer than their limit are cut by the formatter.
@@ -206,6 +214,10 @@ public:
     virtual std::string textLine(MailPacket& packet, int i) = 0;
     virtual bool formatReplyText(MailPacket& packet) = 0;
     virtual std::string replyTextLine(MailPacket& packet, int i) = 0;
+    // Line i of the last formatted message as its text holds it: the same
+    // cleaning as textLine, but a UTF-8 text's line stays UTF-8 (for the
+    // quote of a reply and for saving to a file).
+    virtual std::string writtenTextLine(MailPacket& packet, int i) = 0;
 };
 
 // The open packet. Area numbers are 1-based positions in the area file;
@@ -271,6 +283,25 @@ public:
     // packet brought none. Blue Wave finds the first "NEWFILES.*"; a family
     // with another name answers it.
     virtual std::string newFilesListPath();
+
+    // --- UTF-8 messages ---
+    // Whether the family's own records say that the message last loaded by
+    // loadMessage is written in UTF-8 (a QWK HEADERS.DAT section with
+    // "Utf8: true"). formatText asks it for every message; a "CHRS:" or
+    // "CHARSET:" kludge in the text itself is found by the formatter and
+    // needs no answer here. A family whose format records nothing of the
+    // kind keeps the default, no.
+    virtual bool loadedMessageIsUtf8() { return false; }
+    // The formatter read a message of the current area as UTF-8: the area
+    // counts as one whose messages are UTF-8 from now on, while the packet
+    // is open (a new message written there is answered in UTF-8).
+    void noteUtf8Message();
+    // Whether a message of this area (1-based area number) was read as
+    // UTF-8 since the packet was opened.
+    bool areaHoldsUtf8(int area);
+    // Line i of the last formatText as its text holds it (UTF-8 for a
+    // UTF-8 text), see TextFormatter::writtenTextLine.
+    std::string writtenTextLine(int i);
 
     // --- what the packet says and where it stands ---
     uint8_t family() const { return family_; }
@@ -423,6 +454,8 @@ private:
     std::vector<IndexKey> index_keys_;
     bool buildIndexKeys();
     uint64_t index_reads_ = 0;
+    // Index-file record numbers of the areas noteUtf8Message was told of.
+    std::vector<bool> utf8_areas_;
     // Text buffer: bytes [text_buf_first_, text_buf_first_ + size) of the
     // text file.
     std::vector<char> text_buffer_;

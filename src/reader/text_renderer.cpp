@@ -501,6 +501,10 @@ public:
         PacketTextSource source(packet);
         return messageTextLine(source, packet.lines, i, currentFormatSettings(packet));
     }
+    std::string writtenTextLine(msgbase::MailPacket& packet, int i) override {
+        PacketTextSource source(packet);
+        return messageTextLine(source, packet.lines, i, currentFormatSettings(packet));
+    }
     bool formatReplyText(msgbase::MailPacket& packet) override {
         packet.closeReplyText();
         packet.lines.count = 0;

@@ -53,6 +53,7 @@ void expectSameValues(const PreferenceRecord& a, const PreferenceRecord& b) {
     EXPECT_EQ(a.tagline_usage, b.tagline_usage);
     EXPECT_EQ(a.quote_style, b.quote_style);
     EXPECT_EQ(+a.split_lines, +b.split_lines);
+    EXPECT_EQ(a.utf8_answers, b.utf8_answers);
     EXPECT_EQ(+a.text_inherit & 0x0FFF, b.text_inherit & 0x0FFF);
     EXPECT_EQ(fieldText(a.inbound_table), fieldText(b.inbound_table));
     EXPECT_EQ(fieldText(a.outbound_table), fieldText(b.outbound_table));
@@ -140,6 +141,7 @@ TEST_F(PreferencesTest, MarkAllInheritedKeepsTextsAndName) {
     EXPECT_EQ(r.reply_sort, 4);
     EXPECT_EQ(r.tagline_usage, 5);
     EXPECT_EQ(r.quote_style, 3);
+    EXPECT_EQ(r.utf8_answers, UTF8_ANSWERS_INHERIT);
     EXPECT_EQ(+r.split_lines, 77);
     EXPECT_EQ(fieldText(r.record_name), "AREA1");
     EXPECT_EQ(fieldText(r.signature_file), "QLNSIG.TXT");
@@ -243,6 +245,39 @@ TEST_F(PreferencesTest, DefaultFileQuoteStyleInheritGivesBuiltIn) {
     selectPreferences(kPacket, "ANY");
     EXPECT_EQ(effectivePreferences().quote_style, 2);
     EXPECT_EQ(effectivePreferences().reply_sort, 0);
+}
+
+TEST_F(PreferencesTest, Utf8AnswersInheritDownToTheBuiltInYes) {
+    EXPECT_EQ(builtin().utf8_answers, UTF8_ANSWERS_YES);
+    EXPECT_TRUE(utf8AnswersOn(builtin()));
+
+    // Files written before the setting existed hold zero in its byte: they
+    // inherit, and the built-in value says yes.
+    PreferenceRecord old_default = builtin();
+    old_default.utf8_answers = 0;
+    writeDefault(old_default);
+    PreferenceRecord old_packet = builtin();
+    old_packet.utf8_answers = 0;
+    PreferenceRecord off_area = allInherited("OLD.BBS");
+    off_area.utf8_answers = UTF8_ANSWERS_NO;
+    writePacketFile({old_packet, off_area});
+    selectPreferences(kPacket, "ANY");
+    EXPECT_EQ(effectivePreferences().utf8_answers, UTF8_ANSWERS_YES);
+    EXPECT_TRUE(utf8AnswersOn(effectivePreferences()));
+    selectPreferences(kPacket, "OLD.BBS");
+    EXPECT_EQ(effectivePreferences().utf8_answers, UTF8_ANSWERS_NO);
+    EXPECT_FALSE(utf8AnswersOn(effectivePreferences()));
+
+    // The packet level turns it off for every area that inherits.
+    PreferenceRecord packet_off = allInherited();
+    packet_off.utf8_answers = UTF8_ANSWERS_NO;
+    PreferenceRecord area_on = allInherited("ON.AREA");
+    area_on.utf8_answers = UTF8_ANSWERS_YES;
+    writePacketFile({packet_off, area_on});
+    selectPreferences(kPacket, "OTHER");
+    EXPECT_EQ(effectivePreferences().utf8_answers, UTF8_ANSWERS_NO);
+    selectPreferences(kPacket, "ON.AREA");
+    EXPECT_EQ(effectivePreferences().utf8_answers, UTF8_ANSWERS_YES);
 }
 
 TEST_F(PreferencesTest, InheritanceThroughAllLevels) {

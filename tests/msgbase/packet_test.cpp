@@ -244,6 +244,7 @@ public:
         return true;
     }
     std::string replyTextLine(MailPacket&, int i) override { return "reply " + std::to_string(i); }
+    std::string writtenTextLine(MailPacket&, int i) override { return "written " + std::to_string(i); }
 };
 
 TEST_F(PacketTest, FormattingGoesThroughTheInstalledFormatter) {
@@ -265,7 +266,42 @@ TEST_F(PacketTest, FormattingGoesThroughTheInstalledFormatter) {
     EXPECT_EQ(p.textLine(2), "line 2");
     EXPECT_TRUE(p.formatReplyText());
     EXPECT_EQ(p.replyTextLine(1), "reply 1");
+    EXPECT_EQ(p.writtenTextLine(2), "written 2");
     theOpenPacket().setTextFormatter(nullptr);
+    EXPECT_EQ(p.writtenTextLine(2), "");
+}
+
+TEST(CharsetNames, Utf8IsKnownByItsTwoSpellingsInAnyCase) {
+    EXPECT_TRUE(charsetIsUtf8("UTF-8"));
+    EXPECT_TRUE(charsetIsUtf8("utf-8"));
+    EXPECT_TRUE(charsetIsUtf8("Utf8"));
+    EXPECT_FALSE(charsetIsUtf8(""));
+    EXPECT_FALSE(charsetIsUtf8("IBMPC"));
+    EXPECT_FALSE(charsetIsUtf8("UTF-16"));
+    EXPECT_FALSE(charsetIsUtf8("UTF-8X"));
+    EXPECT_FALSE(charsetIsUtf8("LATIN-1"));
+}
+
+TEST_F(PacketTest, AreasWhereAUtf8MessageWasReadAreRememberedWhileOpen) {
+    BlueWaveBuilder b;
+    b.area("1", "A", "A").message("a", "b", "c", "text");
+    b.area("2", "B", "B").message("a", "b", "c", "text");
+    b.area("3", "C", "C");
+    ASSERT_EQ(openPacket(b.write(dir.path()), FAMILY_BLUEWAVE), OPEN_OK);
+    MailPacket& p = *openedPacket();
+    // A family that records nothing never says UTF-8.
+    EXPECT_FALSE(p.loadedMessageIsUtf8());
+    p.noteUtf8Message();  // no area is current yet: nothing to note
+    for (int a = 0; a <= 4; ++a) EXPECT_FALSE(p.areaHoldsUtf8(a)) << a;
+    ASSERT_TRUE(p.selectArea(p.areaRecord(2)));
+    p.noteUtf8Message();
+    EXPECT_FALSE(p.areaHoldsUtf8(1));
+    EXPECT_TRUE(p.areaHoldsUtf8(2));
+    EXPECT_FALSE(p.areaHoldsUtf8(3));
+    EXPECT_FALSE(p.areaHoldsUtf8(4));
+    closePacket();
+    ASSERT_EQ(openPacket(b.write(dir.path()), FAMILY_BLUEWAVE), OPEN_OK);
+    EXPECT_FALSE(openedPacket()->areaHoldsUtf8(2));
 }
 
 TEST_F(PacketTest, ReplyTextCloses) {
