@@ -52,6 +52,18 @@ bool usableReplyTextName(std::string_view name, std::string_view identifier);
 // file name; "" when that name is not usable or no Reply work path is set.
 std::string replyTextPath();
 
+// The first line of a reply text written in UTF-8 (a FidoNet character set
+// kludge, level 4), ended with CR LF where it is written. Every family's
+// reply writer carries a text's bytes unchanged, so the kludge travels with
+// the text; readers of the stored text know it by this line.
+constexpr std::string_view UTF8_REPLY_KLUDGE = "\x01" "CHRS: UTF-8 4";
+// Whether a reply text (or its first bytes) starts with that line.
+inline bool replyTextIsUtf8(std::string_view text) {
+    return text.substr(0, UTF8_REPLY_KLUDGE.size()) == UTF8_REPLY_KLUDGE &&
+           (text.size() == UTF8_REPLY_KLUDGE.size() || text[UTF8_REPLY_KLUDGE.size()] == '\r' ||
+            text[UTF8_REPLY_KLUDGE.size()] == '\n');
+}
+
 // The header of a new store, with the login name and alias of the area
 // file.
 UplHeader newReplyStoreHeader(const AreaFileHeader& area_header);

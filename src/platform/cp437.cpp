@@ -133,6 +133,26 @@ bool isValidUtf8(const std::string& text) {
     return true;
 }
 
+size_t utf8Length(std::string_view text) {
+    size_t n = 0;
+    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+std::string_view utf8Prefix(std::string_view text, size_t max_chars, size_t max_bytes) {
+    size_t chars = 0;
+    size_t end = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        const bool boundary = i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+        if (!boundary) continue;
+        if (i > max_bytes) break;
+        end = i;
+        if (i == text.size() || chars == max_chars) break;
+        ++chars;
+    }
+    return text.substr(0, end);
+}
+
 std::string utf8ToCp437(const std::string& text) {
     std::string out;
     out.reserve(text.size());

@@ -2,8 +2,10 @@
 // Code page 437 and Unicode: the glyph of every byte (0x00-0x1F and 0x7F
 // shown as their display-ROM pictures) and the way back.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace quillon::platform {
 
@@ -16,5 +18,11 @@ void appendUtf8(std::string& out, char32_t cp);
 std::string cp437ToUtf8(const std::string& text);
 std::string utf8ToCp437(const std::string& text);
 bool isValidUtf8(const std::string& text);
+// Characters of a UTF-8 text: every byte but the continuation bytes
+// (10xxxxxx) counts once.
+size_t utf8Length(std::string_view text);
+// The longest start of a UTF-8 text with at most max_chars characters and
+// max_bytes bytes that ends at a character boundary.
+std::string_view utf8Prefix(std::string_view text, size_t max_chars, size_t max_bytes);
 
 }  // namespace quillon::platform

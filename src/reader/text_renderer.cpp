@@ -10,6 +10,7 @@
 #include "msgbase/open_packet.h"
 #include "msgbase/reply_store.h"
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/fixed_text.h"
 
@@ -26,6 +27,7 @@ constexpr std::string_view kSubjectPrefix("\xFF@SUBJECT:", 10);
 constexpr std::string_view kOriginPrefix(" * Origin:");
 constexpr std::string_view kSeenByPrefix("SEEN-BY:");
 constexpr size_t kSubjectLimit = 60;
+constexpr size_t kSubjectBytes = sizeof(msgbase::MessageHeader::subject) - 1;
 constexpr size_t kCharsetLimit = 20;
 constexpr size_t kAddressLimit = 79;
 constexpr size_t kOriginLineLimit = 255;
@@ -42,7 +44,17 @@ bool startsWith(const uint8_t* p, size_t n, std::string_view prefix) {
     return n >= prefix.size() && std::memcmp(p, prefix.data(), prefix.size()) == 0;
 }
 
+// Whether b may follow in a UTF-8 sequence (10xxxxxx).
+bool isContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
+
 // One pass over a text, building display lines.
+//
+// In UTF-8 mode a character is one UTF-8 sequence: the widths, the wrap and
+// the recognition lengths count characters (chars_), the table and the
+// invariant below count bytes. The first byte that does not fit UTF-8 (a
+// stray continuation, an overlong or surrogate form, a sequence cut by a
+// line end or by the end of the text) stops the pass as invalid; the
+// caller then reads the text through the table instead.
 //
 // Invariant: raw_[0..raw_len_) are the characters of the line being built;
 // every byte of the file between line_start_ and the current position is
@@ -54,24 +66,27 @@ bool startsWith(const uint8_t* p, size_t n, std::string_view prefix) {
 class LineBuilder {
 public:
     LineBuilder(TextSource& source, const FormatSettings& settings, LineTable& lines,
-                TextFacts* facts, bool reply)
+                TextFacts* facts, bool reply, bool utf8)
         : source_(source), lines_(lines), facts_(facts), reply_(reply),
           qwk_(!reply && settings.family == msgbase::FAMILY_QWK),
           reflow_mode_(!reply && settings.reformat_mode != 0),
-          soft_cr_normal_(settings.soft_cr_normal),
-          show_kludges_(settings.show_kludges) {
+          // In UTF-8 byte 141 continues a sequence; it is no soft break.
+          soft_break_(!settings.soft_cr_normal && !utf8),
+          show_kludges_(settings.show_kludges), utf8_(utf8), room_(utf8 ? 4 : 1) {
         int width = std::clamp(settings.text_width, 1, kMaxWrapWidth);
         int hard = std::clamp(settings.screen_columns - 1, 1, kMaxWrapWidth);
         // Replies wrap every line at the text width; messages wrap at the
         // text width while a line reflows and at the screen's edge always.
         wrap_reflow_ = width;
         wrap_hard_ = reply ? width : hard;
-        capacity_ = std::max(wrap_reflow_, wrap_hard_) + 4;
+        capacity_ = std::max(wrap_reflow_, wrap_hard_) * room_ + 4 * room_;
         raw_.resize(capacity_);
         wrap_min_ = std::min(wrap_reflow_, wrap_hard_);
         std::fill(std::begin(special_), std::end(special_), false);
         special_[kLineFeed] = special_[kCarriageReturn] = true;
-        if (!soft_cr_normal_) special_[kSoftBreak] = true;
+        if (soft_break_) special_[kSoftBreak] = true;
+        // Sequences are taken byte by byte; only ASCII runs are copied.
+        if (utf8_) std::fill(std::begin(special_) + 0x80, std::end(special_), true);
         // A QWK header line is known at its colon, which may come after
         // the bytes the fast path copies.
         if (qwk_) special_[kQwkLineEnd] = special_[kColon] = true;
@@ -98,9 +113,13 @@ public:
                 // The common case: characters in the middle of a line, past
                 // every recognition length and short of every wrap, copied
                 // in one run.
-                if (!special_[b] && raw_len_ >= 10) {
+                if (!special_[b] && chars_ >= 10 && need_ == 0) {
                     int len = raw_len_;
-                    const int limit = std::min(reflow_ ? wrap_min_ : wrap_hard_, kMaxLineBytes - skipped_);
+                    // The bytes beyond one a character (UTF-8) do not count
+                    // towards the width.
+                    const int extra = raw_len_ - chars_;
+                    const int limit =
+                        std::min((reflow_ ? wrap_min_ : wrap_hard_) + extra, kMaxLineBytes - skipped_);
                     if (len < limit) {
                         uint8_t* dst = raw_.data();
                         const bool* special = special_;
@@ -108,15 +127,19 @@ public:
                         do {
                             dst[len++] = p[kk++];
                         } while (kk < n && len < limit && !special[p[kk]]);
+                        chars_ += len - raw_len_;
                         raw_len_ = len;
                         k = kk - 1;
                         continue;
                     }
                 }
                 uint32_t at = pos + static_cast<uint32_t>(k);
-                if (b == kLineFeed || (b == kSoftBreak && !soft_cr_normal_)) {
+                if (need_ > 0 && (b == kLineFeed || b == kCarriageReturn)) {
+                    invalid();  // a sequence cut by a line end
+                } else if (b == kLineFeed || (b == kSoftBreak && soft_break_)) {
                     skipByte(at);
-                } else if (b == kCarriageReturn || (qwk_ && b == kQwkLineEnd)) {
+                } else if (b == kCarriageReturn ||
+                           (qwk_ && b == kQwkLineEnd && qwkLineEnd(at, p + k + 1, window.size() - k - 1, end))) {
                     size_t in_window = std::min<size_t>(window.size() - k - 1, end - at - 1);
                     sourceLineEnd(at, p + k + 1, in_window, end);
                 } else {
@@ -125,9 +148,13 @@ public:
             }
             pos += static_cast<uint32_t>(n);
         }
+        if (need_ > 0) invalid();  // a sequence cut by the end of the text
         if (!stopped_) endDisplayLine(raw_len_, skipped_, end, false, true);
         finish();
     }
+
+    // The pass met bytes that are not UTF-8 (UTF-8 mode only).
+    bool failed() const { return invalid_; }
 
     bool subjectFound() const { return subject_found_; }
     const std::string& subject() const { return subject_; }
@@ -147,12 +174,73 @@ private:
         return static_cast<int>(std::upper_bound(skips_.begin(), skips_.end(), j) - skips_.begin());
     }
 
-    void append(uint8_t b) { raw_[raw_len_++] = b; }
+    void append(uint8_t b) {
+        raw_[raw_len_++] = b;
+        if (!utf8_ || !isContinuation(b)) ++chars_;
+    }
+
+    void invalid() {
+        invalid_ = true;
+        stopped_ = true;
+    }
+
+    // Takes the first byte of a UTF-8 sequence: how many bytes follow and
+    // the range the next one must lie in (which rules out overlong forms,
+    // surrogates and code points beyond U+10FFFF). False when b cannot
+    // start a sequence.
+    bool startSequence(uint8_t b) {
+        lo_ = 0x80;
+        hi_ = 0xBF;
+        if (b < 0x80) return true;
+        // The subject line's lead byte, at the very start of a text.
+        if (b == 0xFF && first_line_ && raw_len_ == 0 && !reply_) return true;
+        if (b >= 0xC2 && b <= 0xDF) {
+            need_ = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            need_ = 2;
+            if (b == 0xE0) lo_ = 0xA0;
+            if (b == 0xED) hi_ = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            need_ = 3;
+            if (b == 0xF0) lo_ = 0x90;
+            if (b == 0xF4) hi_ = 0x8F;
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    // A QWK 0xE3 ends the line unless, in UTF-8, it starts a sequence: two
+    // continuation bytes after it (a line never starts with one).
+    bool qwkLineEnd(uint32_t at, const uint8_t* next, size_t in_window, uint32_t end) {
+        if (!utf8_) return true;
+        if (need_ > 0) return false;  // not UTF-8 here; ordinary() says so
+        uint8_t ahead[2];
+        size_t want = std::min<size_t>(2, end - at - 1);
+        size_t got = want;
+        if (in_window >= want)
+            std::memcpy(ahead, next, want);
+        else
+            got = source_.readDirect(at + 1, ahead, want);
+        return !(got == 2 && isContinuation(ahead[0]) && isContinuation(ahead[1]));
+    }
 
     void ordinary(uint8_t b, uint32_t at) {
+        if (utf8_) {
+            if (need_ > 0) {
+                // The rest of a sequence: never a wrap point, no new character.
+                if (b < lo_ || b > hi_) return invalid();
+                lo_ = 0x80;
+                hi_ = 0xBF;
+                --need_;
+                append(b);
+                return;
+            }
+            if (!startSequence(b)) return invalid();
+        }
         if (raw_len_ > 0 &&
-            (raw_len_ >= wrap_hard_ || (reflow_ && raw_len_ >= wrap_reflow_) ||
-             raw_len_ + skipped_ >= kMaxLineBytes || raw_len_ >= capacity_ - 2)) {
+            (chars_ >= wrap_hard_ || (reflow_ && chars_ >= wrap_reflow_) ||
+             raw_len_ + skipped_ + room_ > kMaxLineBytes || raw_len_ + room_ + 1 >= capacity_)) {
             if (wrap(b, at) || stopped_) return;
         }
         append(b);
@@ -184,6 +272,9 @@ private:
             if (stopped_) return true;
             std::memmove(raw_.data(), raw_.data() + j + 1, static_cast<size_t>(tail));
             raw_len_ = tail;
+            chars_ = utf8_ ? static_cast<int>(std::count_if(raw_.begin(), raw_.begin() + tail,
+                                                             [](uint8_t c) { return !isContinuation(c); }))
+                           : tail;
             skips_.swap(tail_skips_);
             skipped_ = static_cast<int>(skips_.size());
             return false;
@@ -197,13 +288,16 @@ private:
     }
 
     // The recognition made while a message line grows, each test at the
-    // moment the line reaches the length it needs.
+    // moment the line reaches the length (in characters) it needs. Every
+    // prefix looked for is ASCII, so in UTF-8 the bytes compared are the
+    // same characters.
     void recognise() {
-        int len = raw_len_;
+        const int len = chars_;
+        const uint8_t last = raw_[static_cast<size_t>(raw_len_ - 1)];
         if (len == 1 && first_segment_) source_kludge_ = raw_[0] == kKludgeByte;
-        if (qwk_ && top_block_ && first_segment_ && !source_kludge_ && raw_[len - 1] == kColon &&
-            size_t(len) <= kQwkHeaderWordLimit + 1 &&
-            isQwkHeaderLineWord(std::string_view(reinterpret_cast<const char*>(raw_.data()), size_t(len - 1)))) {
+        if (qwk_ && top_block_ && first_segment_ && !source_kludge_ && last == kColon &&
+            size_t(raw_len_) <= kQwkHeaderWordLimit + 1 &&
+            isQwkHeaderLineWord(std::string_view(reinterpret_cast<const char*>(raw_.data()), size_t(raw_len_ - 1)))) {
             source_kludge_ = true;
             reflow_ = false;
         }
@@ -228,7 +322,7 @@ private:
                 reflow_ = false;
             else if (len == 4 && (rawStarts("--- ") || rawStarts("... ") || rawStarts("~~~ ")))
                 reflow_ = false;
-            if (len <= 6 && raw_[len - 1] == '>') reflow_ = false;
+            if (len <= 6 && last == '>') reflow_ = false;
         }
     }
 
@@ -326,7 +420,13 @@ private:
                           static_cast<size_t>(vis) - kSubjectPrefix.size());
             // The blank after the keyword is not part of the subject.
             s.erase(0, s.find_first_not_of(' '));
-            if (s.size() >= kSubjectLimit) {
+            if (utf8_) {
+                // 60 characters, and no more bytes than the header's field holds.
+                if (platform::utf8Length(s) >= kSubjectLimit || s.size() > kSubjectBytes) {
+                    s = std::string(platform::utf8Prefix(s, kSubjectLimit, kSubjectBytes));
+                    s = trimRight(std::move(s));
+                }
+            } else if (s.size() >= kSubjectLimit) {
                 s.resize(kSubjectLimit);
                 s = trimRight(std::move(s));
             }
@@ -357,6 +457,7 @@ private:
         lines_.length[lines_.count] = 0;
         line_start_ = next;
         raw_len_ = 0;
+        chars_ = 0;
         skipped_ = 0;
         skips_.clear();
         first_line_ = false;
@@ -393,8 +494,10 @@ private:
     const bool reply_;
     const bool qwk_;
     const bool reflow_mode_;
-    const bool soft_cr_normal_;
+    const bool soft_break_;  // byte 141 is a dropped soft break
     const bool show_kludges_;
+    const bool utf8_;
+    const int room_;  // the most bytes one character takes
     int wrap_reflow_ = 79;
     int wrap_hard_ = 79;
     int capacity_ = 0;
@@ -405,6 +508,12 @@ private:
     bool special_[256];
     int wrap_min_ = 79;
     int raw_len_ = 0;
+    int chars_ = 0;  // characters in raw_ (UTF-8 sequences count once)
+    // UTF-8: continuation bytes still due, and the range of the next one.
+    int need_ = 0;
+    uint8_t lo_ = 0x80;
+    uint8_t hi_ = 0xBF;
+    bool invalid_ = false;
     int skipped_ = 0;
     uint32_t line_start_ = 0;
 
@@ -492,9 +601,12 @@ public:
     bool formatText(msgbase::MailPacket& packet) override {
         packet.facts.clear();
         PacketTextSource source(packet);
-        FormatResult r = formatMessageText(source, packet.textOffset(), packet.textLength(),
-                                           currentFormatSettings(packet), packet.lines, packet.facts);
+        FormatSettings settings = currentFormatSettings(packet);
+        settings.utf8 = packet.loadedMessageIsUtf8();
+        FormatResult r = formatMessageText(source, packet.textOffset(), packet.textLength(), settings,
+                                           packet.lines, packet.facts);
         if (r.subject_found) setFieldText(msgbase::currentHeader().subject, r.subject);
+        if (packet.lines.utf8) packet.noteUtf8Message();
         return r.ok;
     }
     std::string textLine(msgbase::MailPacket& packet, int i) override {
@@ -503,7 +615,7 @@ public:
     }
     std::string writtenTextLine(msgbase::MailPacket& packet, int i) override {
         PacketTextSource source(packet);
-        return messageTextLine(source, packet.lines, i, currentFormatSettings(packet));
+        return writtenMessageLine(source, packet.lines, i, currentFormatSettings(packet));
     }
     bool formatReplyText(msgbase::MailPacket& packet) override {
         packet.closeReplyText();
@@ -571,6 +683,7 @@ FormatResult formatMessageText(TextSource& source, uint32_t offset, uint32_t len
     FormatResult result;
     facts.clear();
     lines.count = 0;
+    lines.utf8 = false;
     lines.start[0] = offset;
     lines.length[0] = 0;
     uint64_t end = static_cast<uint64_t>(offset) + length;
@@ -581,53 +694,96 @@ FormatResult formatMessageText(TextSource& source, uint32_t offset, uint32_t len
         if (first.empty() || first[0] != ' ') return result;
         ++begin;
     }
-    LineBuilder builder(source, settings, lines, &facts, false);
-    builder.run(begin, static_cast<uint32_t>(end));
+    // One pass; false when a UTF-8 pass met bytes that are not UTF-8.
+    auto pass = [&](bool utf8) {
+        facts.clear();
+        LineBuilder builder(source, settings, lines, &facts, false, utf8);
+        builder.run(begin, static_cast<uint32_t>(end));
+        result.subject_found = builder.subjectFound();
+        result.subject = builder.subject();
+        lines.utf8 = utf8 && !builder.failed();
+        return !builder.failed();
+    };
+    // A text the family calls UTF-8 is read as UTF-8 at once; one whose
+    // kludge says so once the kludge is known. Either falls back to the
+    // table's reading when it is not UTF-8 after all.
+    bool valid = pass(settings.utf8);
+    if (valid && !settings.utf8 && msgbase::charsetIsUtf8(facts.charset)) valid = pass(true);
+    if (!valid) pass(false);
     result.ok = true;
-    result.subject_found = builder.subjectFound();
-    result.subject = builder.subject();
     return result;
 }
 
-std::string messageTextLine(TextSource& source, const LineTable& lines, int i,
-                            const FormatSettings& settings) {
+namespace {
+
+// Line i with its joins, line feeds and soft breaks cleaned away, in the
+// text's own bytes.
+std::string cleanMessageLine(TextSource& source, const LineTable& lines, int i, const FormatSettings& settings) {
     std::string bytes = readLineBytes(source, lines, i);
     std::string line;
     line.reserve(bytes.size());
-    bool qwk = settings.family == msgbase::FAMILY_QWK;
-    for (char ch : bytes) {
-        auto c = static_cast<uint8_t>(ch);
+    const bool qwk = settings.family == msgbase::FAMILY_QWK;
+    const bool soft_break = !settings.soft_cr_normal && !lines.utf8;
+    for (size_t k = 0; k < bytes.size(); ++k) {
+        auto c = static_cast<uint8_t>(bytes[k]);
         if (c == kLineFeed) continue;
         if (c == kCarriageReturn) {
             line.push_back(' ');
-        } else if (c == kSoftBreak && !settings.soft_cr_normal) {
+        } else if (c == kSoftBreak && soft_break) {
             continue;
-        } else if (qwk && c == kQwkLineEnd) {
-            line.push_back(' ');
+        } else if (qwk && c == kQwkLineEnd &&
+                   !(lines.utf8 && k + 2 < bytes.size() && isContinuation(static_cast<uint8_t>(bytes[k + 1])) &&
+                     isContinuation(static_cast<uint8_t>(bytes[k + 2])))) {
+            line.push_back(' ');  // a joined line end (in UTF-8 one that starts no sequence)
         } else {
-            line.push_back(ch);
+            line.push_back(bytes[k]);
         }
     }
-    line = trimRight(std::move(line));
+    return trimRight(std::move(line));
+}
+
+}  // namespace
+
+std::string messageTextLine(TextSource& source, const LineTable& lines, int i,
+                            const FormatSettings& settings) {
+    std::string line = cleanMessageLine(source, lines, i, settings);
+    if (lines.utf8) line = trimRight(platform::utf8ToCp437(line));
+    if (settings.rot13) applyRot13(line);
+    return line;
+}
+
+std::string writtenMessageLine(TextSource& source, const LineTable& lines, int i,
+                               const FormatSettings& settings) {
+    std::string line = cleanMessageLine(source, lines, i, settings);
     if (settings.rot13) applyRot13(line);
     return line;
 }
 
 void formatReplyLines(TextSource& source, uint32_t length, const FormatSettings& settings,
                       LineTable& lines) {
-    LineBuilder builder(source, settings, lines, nullptr, true);
-    builder.run(0, length);
+    char head[msgbase::UTF8_REPLY_KLUDGE.size() + 1];
+    const size_t got = source.readDirect(0, head, std::min<size_t>(sizeof head, length));
+    bool utf8 = msgbase::replyTextIsUtf8(std::string_view(head, got));
+    for (;;) {
+        LineBuilder builder(source, settings, lines, nullptr, true, utf8);
+        builder.run(0, length);
+        lines.utf8 = utf8 && !builder.failed();
+        if (!builder.failed()) return;
+        utf8 = false;  // read as the table reads it
+    }
 }
 
 std::string replyLine(TextSource& source, const LineTable& lines, int i, const FormatSettings& settings) {
     std::string bytes = readLineBytes(source, lines, i);
     std::string line;
     line.reserve(bytes.size());
+    const bool soft_break = !settings.soft_cr_normal && !lines.utf8;
     for (char ch : bytes) {
         auto c = static_cast<uint8_t>(ch);
-        if (c == kLineFeed || (c == kSoftBreak && !settings.soft_cr_normal)) continue;
+        if (c == kLineFeed || (c == kSoftBreak && soft_break)) continue;
         line.push_back(ch);
     }
+    if (lines.utf8) line = platform::utf8ToCp437(line);
     // Spaces before a dropped soft break would otherwise count as the
     // line's own when it is justified.
     line = trimRight(std::move(line));

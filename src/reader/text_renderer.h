@@ -58,6 +58,8 @@ struct FormatSettings {
     bool soft_cr_normal = false;  // byte 141 is an ordinary character
     bool show_kludges = false;
     bool rot13 = false;
+    // The family says the text is UTF-8 (its kludge may say so too).
+    bool utf8 = false;
 };
 // The settings in force for the given packet: its family and text width,
 // the screen width, the reformat mode, the effective preferences and the
@@ -87,17 +89,25 @@ struct FormatResult {
 // Builds the display lines and the kludge facts of a message text of
 // `length` bytes at `offset`. For the Blue Wave family the text's first
 // byte is a space that is not shown; when it is anything else the result
-// is not ok and the table is empty.
+// is not ok and the table is empty. A text is read as UTF-8 (lines.utf8)
+// when settings.utf8 or its "CHRS:"/"CHARSET:" kludge says UTF-8 and it is
+// valid UTF-8 throughout; otherwise byte by byte as always.
 FormatResult formatMessageText(TextSource& source, uint32_t offset, uint32_t length,
                                const FormatSettings& settings, LineTable& lines,
                                TextFacts& facts);
 
 // Display line i (from 1) of a message formatted by formatMessageText; an
-// empty text for a line outside the table.
+// empty text for a line outside the table. A line of a text read as UTF-8
+// (lines.utf8) comes as code page 437, one glyph per character.
 std::string messageTextLine(TextSource& source, const LineTable& lines, int i,
                             const FormatSettings& settings);
+// The same line as the text holds it (UTF-8 stays UTF-8).
+std::string writtenMessageLine(TextSource& source, const LineTable& lines, int i,
+                               const FormatSettings& settings);
 
 // Builds the display lines of a reply text of `length` bytes from offset 0.
+// A text that starts with the UTF-8 reply kludge is read as UTF-8 when it
+// is UTF-8 throughout.
 void formatReplyLines(TextSource& source, uint32_t length, const FormatSettings& settings,
                       LineTable& lines);
 // Display line i (from 1) of a reply text.

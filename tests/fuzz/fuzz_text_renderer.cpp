@@ -1,12 +1,14 @@
 // libFuzzer target: the text renderer alone, on texts held in memory, for
 // every family's line ends and every display setting. Checks the line
 // limits, and that with hidden lines shown every character of the text
-// (other than spaces and line-end bytes) comes out exactly once, in order.
+// (other than spaces and line-end bytes) comes out exactly once, in order;
+// for a text read as UTF-8, every UTF-8 character once as its one glyph,
+// its written lines holding the text's own bytes.
 //
 // Input: byte 0 family (1-4), byte 1 settings (bits 0-1 reformat mode, bit 2
 // show kludges, bit 3 ROT13, bit 4 soft break as a character, bit 5 reply
-// text), byte 2 text width, byte 3 screen columns, byte 4 window size; the
-// rest is the text.
+// text, bit 6 the family says UTF-8), byte 2 text width, byte 3 screen
+// columns, byte 4 window size; the rest is the text.
 
 #include <cstdint>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "msgbase/packet.h"
+#include "platform/cp437.h"
 #include "reader/text_renderer.h"
 
 namespace {
@@ -45,10 +48,16 @@ private:
     size_t count_ = 0;
 };
 
-bool lineEndByte(uint8_t c, const reader::FormatSettings& s, bool reply) {
+bool continuation(uint8_t c) { return (c & 0xC0) == 0x80; }
+
+// Whether text[k] is a space or a byte that ends or breaks a line.
+bool lineEndByte(const uint8_t* text, size_t length, size_t k, const reader::FormatSettings& s, bool reply,
+                 bool utf8) {
+    const uint8_t c = text[k];
     if (c == ' ' || c == 10 || c == 13) return true;
-    if (c == 141 && !s.soft_cr_normal) return true;
-    if (!reply && c == 227 && s.family == msgbase::FAMILY_QWK) return true;
+    if (c == 141 && !s.soft_cr_normal && !utf8) return true;
+    if (!reply && c == 227 && s.family == msgbase::FAMILY_QWK)
+        return !(utf8 && k + 2 < length && continuation(text[k + 1]) && continuation(text[k + 2]));
     return false;
 }
 
@@ -63,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s.rot13 = (data[1] & 8) != 0;
     s.soft_cr_normal = (data[1] & 16) != 0;
     bool reply = (data[1] & 32) != 0;
+    s.utf8 = (data[1] & 64) != 0;
     s.text_width = data[2];
     s.screen_columns = data[3];
     size_t window = 1 + data[4] * 17u;
@@ -72,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MemorySource source(text, length, window);
     auto lines = std::make_unique<msgbase::LineTable>();
     std::string shown;
+    std::string written;
     bool ok = true;
     size_t widest;
     if (reply) {
@@ -95,14 +106,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (line.size() > widest) __builtin_trap();
         for (char c : line)
             if (c != ' ') shown += c;
+        if (lines->utf8 && !reply) {
+            std::string own = reader::writtenMessageLine(source, *lines, i, s);
+            if (!platform::isValidUtf8(own)) __builtin_trap();
+            for (char c : own)
+                if (c != ' ') written += c;
+        }
     }
     bool everything_shown = (reply || s.show_kludges) && !s.rot13 && lines->count < reader::kMaxDisplayLines;
     if (everything_shown) {
         std::string want;
         size_t from = (!reply && s.family == msgbase::FAMILY_BLUEWAVE && length > 0) ? 1 : 0;
         for (size_t k = from; k < length; ++k)
-            if (!lineEndByte(text[k], s, reply)) want += static_cast<char>(text[k]);
-        if (want != shown) __builtin_trap();
+            if (!lineEndByte(text, length, k, s, reply, lines->utf8)) want += static_cast<char>(text[k]);
+        if (lines->utf8) {
+            if (!platform::isValidUtf8(want) || platform::utf8ToCp437(want) != shown) __builtin_trap();
+            if (!reply && written != want) __builtin_trap();
+        } else if (want != shown) {
+            __builtin_trap();
+        }
     }
     return 0;
 }

@@ -9,7 +9,10 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "reader/text_painter.h"
 
 namespace quillon::reader {
 namespace {
@@ -511,6 +514,222 @@ TEST(ReplyText, Rot13AndLineLimit) {
     EXPECT_EQ(replyLine(source, *table, 1, s), "Uryyb");
     EXPECT_EQ(replyLine(source, *table, 2, s), "--- Tear");
     EXPECT_EQ(replyLine(source, *table, 3, s), "k");
+}
+
+
+// --- UTF-8 texts ---------------------------------------------------------------
+
+const std::string kChrsUtf8 = "\x01" "CHRS: UTF-8 4\r";
+
+struct Utf8Rendered {
+    bool utf8 = false;
+    Lines shown;                 // code page 437
+    Lines written;               // as the text holds them
+    std::vector<size_t> widths;  // characters on screen
+    std::vector<int> bytes;      // the table's byte counts
+};
+
+Utf8Rendered renderUtf8(const std::string& text, const FormatSettings& s, size_t window = kTextBlockSize) {
+    std::string stored = s.family == msgbase::FAMILY_BLUEWAVE ? " " + text : text;
+    MemorySource source("XXXX" + stored + "YYYY", window);
+    auto table = std::make_unique<LineTable>();
+    TextFacts facts;
+    formatMessageText(source, 4, static_cast<uint32_t>(stored.size()), s, *table, facts);
+    Utf8Rendered r;
+    r.utf8 = table->utf8;
+    for (int i = 1; i <= table->count; ++i) {
+        r.shown.push_back(messageTextLine(source, *table, i, s));
+        r.written.push_back(writtenMessageLine(source, *table, i, s));
+        r.widths.push_back(r.shown.back().size());
+        r.bytes.push_back(table->length[static_cast<size_t>(i - 1)]);
+    }
+    return r;
+}
+
+TEST(Utf8Text, CharactersBecomeOneGlyphEach) {
+    struct Utf8Case {
+        const char* name;
+        std::string text;  // after the kludge line
+        Lines shown;
+        std::vector<size_t> widths;
+    };
+    const Utf8Case cases[] = {
+        {"accents", "Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln, \xC3\xA9t\xC3\xA9\r", {"Gr\x81\xE1" "e aus K\x94ln, \x82t\x82"}, {19}},
+        {"box drawing",
+         "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x80\xE2\x94\x90\r\xE2\x94\x82" "ab\xE2\x94\x82\r"
+         "\xE2\x94\x94\xE2\x94\x80\xE2\x94\x80\xE2\x94\x98\r",
+         {"\xDA\xC4\xC4\xBF", "\xB3" "ab\xB3", "\xC0\xC4\xC4\xD9"},
+         {4, 4, 4}},
+        {"greek: the letters code page 437 has, ? for the rest",
+         "\xCE\xB1\xCE\xB2\xCE\xB3 \xCE\xA9 \xCF\x80\r", {"\xE0?? \xEA \xE3"}, {7}},
+        {"CJK", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.\r", {"???."}, {4}},
+        {"emoji of four bytes", "I \xE2\x9D\xA4 \xF0\x9F\x98\x80 ok\r", {"I ? ? ok"}, {8}},
+        {"highest code point", "\xF4\x8F\xBF\xBF" "a\r", {"?a"}, {2}},
+        {"U+0080 and U+07FF, U+0800 and U+FFFF", "\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\r", {"????"}, {4}},
+        {"byte 141 inside a character is no soft break", "\xC4\x8D" "a\r", {"?a"}, {2}},
+    };
+    for (const Utf8Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Utf8Rendered r = renderUtf8(kChrsUtf8 + c.text, settingsFor(0));
+        EXPECT_TRUE(r.utf8);
+        EXPECT_EQ(r.shown, c.shown);
+        EXPECT_EQ(r.widths, c.widths);
+        // The written form is the text's own bytes.
+        std::string joined;
+        for (const std::string& line : r.written) joined += line + "\r";
+        EXPECT_EQ(joined, c.text);
+    }
+}
+
+TEST(Utf8Text, WhatIsNotUtf8FallsBackToTheBytes) {
+    struct Bad {
+        const char* name;
+        std::string text;
+    };
+    const Bad cases[] = {
+        {"Latin-1 under a UTF-8 kludge", "K\xF6ln caf\xE9\r"},
+        {"stray continuation byte", "a\x80" "b\r"},
+        {"overlong slash", "a\xC0\xAF" "b\r"},
+        {"overlong of three bytes", "\xE0\x80\xAF\r"},
+        {"overlong of four bytes", "\xF0\x80\x80\xAF\r"},
+        {"surrogate", "\xED\xA0\x80\r"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80\r"},
+        {"five-byte form", "\xF8\x88\x80\x80\x80\r"},
+        {"a sequence cut by a line end", "ab\xC3\rc\r"},
+        {"a sequence cut by the next character", "ab\xE2\x82" "c\r"},
+        {"truncated at the end of the text", "ab\xE2\x82"},
+        {"0xFE", "\xFE\r"},
+    };
+    for (const Bad& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = "Line \xC3\xA9\r" + c.text;
+        Utf8Rendered r = renderUtf8(kChrsUtf8 + text, settingsFor(0));
+        Rendered plain = render(kChrsUtf8 + text, settingsFor(0));
+        EXPECT_FALSE(r.utf8);
+        // The very lines of a text without the kludge: byte by byte, every
+        // byte in its place, nothing lost or shifted.
+        EXPECT_EQ(r.shown, plain.lines);
+        EXPECT_EQ(r.written, plain.lines);
+        ASSERT_FALSE(r.shown.empty());
+        EXPECT_EQ(r.shown[0], "Line \xC3\xA9");
+    }
+}
+
+TEST(Utf8Text, KludgeSpellingsAndTheFamilysWord) {
+    const std::string body = "K\xC3\xB6ln\r";
+    EXPECT_EQ(renderUtf8("\x01" "CHARSET: UTF-8\r" + body, settingsFor(0)).shown, Lines{"K\x94ln"});
+    EXPECT_EQ(renderUtf8("\x01" "CHRS: utf8 2\r" + body, settingsFor(0)).shown, Lines{"K\x94ln"});
+    // Another character set, or none: byte by byte.
+    EXPECT_FALSE(renderUtf8("\x01" "CHRS: LATIN-1 2\r" + body, settingsFor(0)).utf8);
+    EXPECT_FALSE(renderUtf8(body, settingsFor(0)).utf8);
+    // The family says UTF-8 (QWK HEADERS.DAT): no kludge needed.
+    FormatSettings s = settingsFor(0);
+    s.utf8 = true;
+    Utf8Rendered r = renderUtf8(body, s);
+    EXPECT_TRUE(r.utf8);
+    EXPECT_EQ(r.shown, Lines{"K\x94ln"});
+    // ... and what is not UTF-8 still falls back.
+    EXPECT_FALSE(renderUtf8("K\xF6ln\r", s).utf8);
+    EXPECT_EQ(renderUtf8("K\xF6ln\r", s).shown, Lines{"K\xF6ln"});
+}
+
+TEST(Utf8Text, WrapsAndReflowsCountCharacters) {
+    // 100 two-byte letters in one word: cut hard at the screen's last
+    // column but one (79 characters, 158 bytes).
+    std::string word;
+    for (int i = 0; i < 100; ++i) word += "\xC3\xA9";
+    Utf8Rendered hard = renderUtf8(kChrsUtf8 + word + "\r", settingsFor(0));
+    EXPECT_EQ(hard.widths, (std::vector<size_t>{79, 21}));
+    EXPECT_EQ(hard.bytes, (std::vector<int>{158, 42}));
+    EXPECT_EQ(hard.shown[0], std::string(79, '\x82'));
+
+    // Reflow at 20 columns: words of five characters (ten bytes) wrap as
+    // words of five ASCII letters would.
+    const std::string e5 = "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9";
+    Utf8Rendered flowed = renderUtf8(kChrsUtf8 + e5 + " " + e5 + " " + e5 + "\r" + e5 + " " + e5 + "\r",
+                                     settingsFor(1, 20));
+    Rendered ascii = render("\x01" "CHRS: UTF-8 4\raaaaa aaaaa aaaaa\raaaaa aaaaa\r", settingsFor(1, 20));
+    ASSERT_EQ(flowed.shown.size(), ascii.lines.size());
+    for (size_t i = 0; i < ascii.lines.size(); ++i) EXPECT_EQ(flowed.widths[i], ascii.lines[i].size()) << i;
+    EXPECT_EQ(flowed.shown[0], std::string(5, '\x82') + " " + std::string(5, '\x82') + " " + std::string(5, '\x82'));
+
+    // Justify mode widens a decoded line to the text width in characters.
+    EXPECT_EQ(justifyLine(flowed.shown[0], 20).size(), 20u);
+}
+
+TEST(Utf8Text, ASequenceSplitAcrossTheWindowIsOneCharacter) {
+    // The window is filled from the text's first byte, file offset 4 (the
+    // filler before it), so it ends at offset 4100: the text's byte 4095,
+    // counted after the leading space. Lines of 70 bytes lead up to an "é"
+    // whose first byte is the window's last.
+    std::string text = kChrsUtf8;
+    while (text.size() + 70 < kTextBlockSize - 1) text += std::string(69, 'a') + "\r";
+    text += std::string(kTextBlockSize - 2 - text.size(), 'b');
+    ASSERT_EQ(text.size(), kTextBlockSize - 2);
+    text += "\xC3\xA9 \xE2\x94\x80\xF0\x9F\x98\x80 end\r";
+    const FormatSettings s = settingsFor(0);
+    Utf8Rendered whole = renderUtf8(text, s);
+    ASSERT_TRUE(whole.utf8);
+    ASSERT_FALSE(whole.shown.empty());
+    const std::string& last = whole.shown.back();
+    EXPECT_EQ(last.substr(last.size() - 9), "b\x82 \xC4? end");
+    EXPECT_EQ(whole.widths.back(), last.size());
+    // Windows of every small size split every sequence somewhere.
+    for (size_t window : {1u, 2u, 3u, 5u, 7u}) {
+        Utf8Rendered r = renderUtf8(text, s, window);
+        EXPECT_TRUE(r.utf8) << window;
+        EXPECT_EQ(r.shown, whole.shown) << window;
+        EXPECT_EQ(r.bytes, whole.bytes) << window;
+    }
+}
+
+TEST(Utf8Text, QwkLineEndsAndCharactersThatStartWithTheSameByte) {
+    // 0xE3 ends a QWK line unless two continuation bytes follow it.
+    FormatSettings s = settingsFor(0, 79, msgbase::FAMILY_QWK);
+    s.utf8 = true;
+    Utf8Rendered r = renderUtf8("Gr\xC3\xBC\xC3\x9F\xE3\xE3\x81\x98" "a\xE3\xE3\xE3\x81\x82\xE3", s);
+    EXPECT_TRUE(r.utf8);
+    EXPECT_EQ(r.shown, (Lines{"Gr\x81\xE1", "?a", "", "?"}));
+    EXPECT_EQ(r.written[1], "\xE3\x81\x98" "a");
+}
+
+TEST(Utf8Text, SubjectLineAndKludgesStayRecognised) {
+    Utf8Rendered r = renderUtf8("\xFF@SUBJECT: \xC3\x9C" "ber\r" + kChrsUtf8 + "\x01MSGID: 1:2/3 abc\rText\r--- T\r * Origin: \xC3\xA9 (1:2/3)\r",
+                                settingsFor(1));
+    EXPECT_TRUE(r.utf8);
+    EXPECT_EQ(r.shown, (Lines{"Text", "--- T", " * Origin: \x82 (1:2/3)"}));
+    MemorySource source(" \xFF@SUBJECT: \xC3\x9C" "ber\r" + kChrsUtf8 + "x\r");
+    auto table = std::make_unique<LineTable>();
+    TextFacts facts;
+    FormatResult f = formatMessageText(source, 0, 40, settingsFor(0), *table, facts);
+    EXPECT_TRUE(f.subject_found);
+    EXPECT_EQ(f.subject, "\xC3\x9C" "ber");
+    EXPECT_EQ(facts.charset, "UTF-8");
+}
+
+TEST(Utf8Text, ARepliesKludgeLineMakesItsTextUtf8) {
+    const std::string kludge = "\x01" "CHRS: UTF-8 4\r\n";
+    FormatSettings s = settingsFor(0, 10);
+    for (const std::string& body : {std::string("Gr\xC3\xBC\xC3\x9F" "e an K\xC3\xB6ln\r\n")}) {
+        const std::string text = kludge + body;
+        MemorySource source(text);
+        auto table = std::make_unique<LineTable>();
+        formatReplyLines(source, static_cast<uint32_t>(text.size()), s, *table);
+        EXPECT_TRUE(table->utf8);
+        Lines got;
+        for (int i = 1; i <= table->count; ++i) got.push_back(replyLine(source, *table, i, s));
+        EXPECT_EQ(got, (Lines{"\x01" "CHRS:", "UTF-8 4", "Gr\x81\xE1" "e an", "K\x94ln"}));
+    }
+    // Without the kludge, or not UTF-8 after it: byte by byte.
+    const std::pair<std::string, std::string> plain[] = {{"Gr\xC3\xBC\r\n", "Gr\xC3\xBC"},
+                                                        {kludge + "K\xF6ln\r\n", "K\xF6ln"}};
+    for (const auto& [text, last] : plain) {
+        MemorySource source(text);
+        auto table = std::make_unique<LineTable>();
+        formatReplyLines(source, static_cast<uint32_t>(text.size()), s, *table);
+        EXPECT_FALSE(table->utf8);
+        EXPECT_EQ(replyLine(source, *table, table->count, s), last);
+    }
 }
 
 }  // namespace
