@@ -93,8 +93,40 @@ FileStamp stampOf(const std::string& path) {
     return s;
 }
 
-std::string userFileText(const std::string& bytes) {
+// A file the user gave (UTF-8 when it is valid UTF-8, else code page 437)
+// as the work file holds text: code page 437, or UTF-8 when utf8.
+std::string userFileText(const std::string& bytes, bool utf8) {
+    if (utf8) return workTextFromEditor(bytes, true);
     return platform::isValidUtf8(bytes) ? workTextFromEditor(bytes) : bytes;
+}
+
+// The line a UTF-8 reply text starts with, in the packet family's form.
+std::string utf8KludgeLine() {
+    const msgbase::MailPacket* p = msgbase::openedPacket();
+    return std::string(msgbase::utf8ReplyKludge(p ? p->family() : msgbase::FAMILY_BLUEWAVE)) + "\r\n";
+}
+
+// A header field of a UTF-8 message: the text in UTF-8, cut at a
+// character so that it fits.
+template <size_t N>
+void setUtf8Field(char (&field)[N], const std::string& text) {
+    setFieldText(field, platform::utf8Prefix(platform::asUtf8(text), N - 1, N - 1));
+}
+
+// A stored text without its UTF-8 kludge line.
+std::string withoutUtf8Kludge(const std::string& text) {
+    size_t end = msgbase::utf8ReplyKludgeLength(text);
+    if (end == 0) return text;
+    if (end < text.size() && text[end] == kCr) ++end;
+    if (end < text.size() && text[end] == '\n') ++end;
+    return text.substr(end);
+}
+
+// A head put before a stored text (the crosspost line, a carbon list):
+// after the kludge line of a UTF-8 text, itself in UTF-8.
+std::string headedText(const std::string& head, const std::string& text) {
+    if (!msgbase::replyTextIsUtf8(text)) return head + text;
+    return utf8KludgeLine() + platform::asUtf8(head) + withoutUtf8Kludge(text);
 }
 
 // The text made of lines each ended with CR LF.
@@ -117,13 +149,14 @@ bool onlyBlank(const std::string& text) {
                        [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
 }
 
-// The display lines of the answered message at the quoting width.
-std::vector<std::string> answeredLines(msgbase::MailPacket& p) {
+// The display lines of the answered message at the quoting width; with
+// written, as its text holds them (UTF-8 for a text read as UTF-8).
+std::vector<std::string> answeredLines(msgbase::MailPacket& p, bool written = false) {
     const uint8_t width = p.info.text_width;
     p.info.text_width = 79;
     std::vector<std::string> lines;
     if (p.formatText())
-        for (int i = 1; i <= p.lines.count; ++i) lines.push_back(p.textLine(i));
+        for (int i = 1; i <= p.lines.count; ++i) lines.push_back(written ? p.writtenTextLine(i) : p.textLine(i));
     p.info.text_width = width;
     return lines;
 }
@@ -146,16 +179,28 @@ std::vector<std::string> decryptedLines(msgbase::MailPacket& p, const std::strin
     return lines;
 }
 
-std::string quoteLines(const std::vector<std::string>& lines, int style, bool remove_leading_blanks) {
+// The quote of the given lines; with utf8, of UTF-8 lines in UTF-8.
+std::string quoteLines(const std::vector<std::string>& lines, int style, bool remove_leading_blanks, bool utf8) {
     std::string text;
     const std::string author = fieldText(msgbase::currentHeader().from);
-    for (const std::string& line : quoteMessage(lines, author, style, remove_leading_blanks)) appendLine(text, line);
+    std::optional<std::vector<std::string>> quoted;
+    if (utf8) quoted = quoteUtf8Message(lines, platform::asUtf8(author), style, remove_leading_blanks);
+    if (utf8 && !quoted) {
+        // More different characters than the quoting can tell apart: the
+        // quote of their code page 437 forms.
+        std::vector<std::string> screen;
+        for (const std::string& line : lines) screen.push_back(platform::utf8ToCp437(line));
+        quoted = quoteMessage(screen, author, style, remove_leading_blanks);
+        for (std::string& line : *quoted) line = platform::cp437ToUtf8(line);
+    }
+    if (!utf8) quoted = quoteMessage(lines, author, style, remove_leading_blanks);
+    for (const std::string& line : *quoted) appendLine(text, line);
     return text;
 }
 
-std::string forwardedMessageText(msgbase::MailPacket& p) {
+std::string forwardedMessageText(msgbase::MailPacket& p, bool utf8) {
     std::string text;
-    for (std::string line : answeredLines(p)) {
+    for (std::string line : answeredLines(p, utf8)) {
         prepareSourceLine(line, false);
         appendLine(text, line);
     }
@@ -187,6 +232,10 @@ private:
     FormResult showForm();           // step 4
     bool prepareWorkFile();          // step 5; false: the editor is skipped
     std::vector<std::string> quoteSource();
+    void decideUtf8();
+    // The texts the composer makes itself (macros, headers) in the work
+    // file's encoding.
+    std::string inWorkEncoding(const std::string& text) const { return utf8_ ? platform::asUtf8(text) : text; }
     bool runEditor();                // steps 6 and 7; false: not saved
     int postEditMenu();              // step 8
     bool completeText();             // step 9
@@ -217,6 +266,9 @@ private:
     FileStamp quote_stamp_;
     bool quote_noted_ = false;
     bool key_appended_ = false;
+    // The message is written in UTF-8 (work file, stored text and header
+    // fields) and its text starts with the UTF-8 kludge.
+    bool utf8_ = false;
     // The replies of a carbon series, by their number in the store.
     std::vector<int> series_replies_;
     int first_area_ = 0;
@@ -291,27 +343,43 @@ FormResult Composer::showForm() {
     return runHeaderForm(form_);
 }
 
-// Step 5. The work file is kept in code page 437 with CR LF line ends
-// between the steps; only the editor sees it in the host's encoding.
+// Whether this message is written in UTF-8: a reply to (or forward of) a
+// message read as UTF-8, or a new message in an area where one was read,
+// while the preferences answer UTF-8 in UTF-8; a stored text being edited
+// again when it is a UTF-8 one.
+void Composer::decideUtf8() {
+    const bool wanted = frame::utf8AnswersOn(frame::effectivePreferences());
+    if (mode_ == COMPOSE_REPLY || mode_ == COMPOSE_FORWARD)
+        utf8_ = wanted && p_.formatText() && p_.lines.utf8;
+    else if (mode_ == COMPOSE_NEW)
+        utf8_ = wanted && p_.areaHoldsUtf8(form_.area);
+    else
+        utf8_ = msgbase::replyTextIsUtf8(fileText(workPath()));
+}
+
+// Step 5. The work file is kept in code page 437 (in UTF-8 for a UTF-8
+// message) with CR LF line ends between the steps; only the editor sees it
+// in the host's encoding.
 bool Composer::prepareWorkFile() {
     const std::string work = workPath();
     bool edit = true;
     std::string text;
+    if (!second_pass_ && mode_ != COMPOSE_REEDIT) decideUtf8();
     if (mode_ == COMPOSE_REPLY && !second_pass_) {
-        if (g_other_area) text += expand(fieldText(frame::config().reply_other_area_text));
+        if (g_other_area) text += inWorkEncoding(expand(fieldText(frame::config().reply_other_area_text)));
         const frame::PreferenceRecord& prefs = frame::effectivePreferences();
         const bool header = prefs.entry_flags & frame::EN_QUOTE_HEADER;
         const bool only_not_to_you = prefs.entry_flags & frame::EN_HEADER_ONLY_NOT_TO_YOU;
         if (header && (!only_not_to_you || !req_.answered_is_personal))
-            text += expand(fieldText(prefs.quote_header));
-        text += quoteLines(quoteSource(), prefs.quote_style, form_.options.remove_leading_blanks);
+            text += inWorkEncoding(expand(fieldText(prefs.quote_header)));
+        text += quoteLines(quoteSource(), prefs.quote_style, form_.options.remove_leading_blanks, utf8_);
         text += "\r\n";
         if (!writeText(work, text)) fatalFile("Error creating file '%s'\n", work);
     } else if (mode_ == COMPOSE_FORWARD && !second_pass_) {
         const frame::ConfigRecord& cfg = frame::config();
-        for (int i = 0; i < 9; ++i) text += expand(fieldText(cfg.forward_text[i]));
-        text += forwardedMessageText(p_);
-        text += expand(fieldText(cfg.forward_text[9]));
+        for (int i = 0; i < 9; ++i) text += inWorkEncoding(expand(fieldText(cfg.forward_text[i])));
+        text += forwardedMessageText(p_, utf8_);
+        text += inWorkEncoding(expand(fieldText(cfg.forward_text[9])));
         if (!writeText(work, text)) fatalFile("Could not create file '%s'\n", work);
         edit = askEditQuestion();
     } else if (mode_ == COMPOSE_REEDIT && !second_pass_) {
@@ -319,6 +387,10 @@ bool Composer::prepareWorkFile() {
         platform::deleteFile(work);
         const std::string stored = msgbase::replyTextPath();
         if (stored.empty() || !platform::copyFile(stored, work)) fatalFile("Error opening file '%s'\n", stored);
+        decideUtf8();
+        // The kludge line is the composer's; the user edits the text.
+        if (utf8_ && !writeText(work, withoutUtf8Kludge(fileText(work))))
+            fatalFile("Error creating file '%s'\n", work);
         edit = askEditQuestion();
     } else if (second_pass_) {
         edit = askEditQuestion();
@@ -327,9 +399,11 @@ bool Composer::prepareWorkFile() {
     }
     // The packet's text becomes screen text; the user's own text of a
     // second pass is in screen text already and is not converted again.
-    if (!second_pass_ && mode_ != COMPOSE_NEW) translateFile(work, inboundTable());
+    // A UTF-8 message is in the host's encoding throughout and is never
+    // translated.
+    if (!second_pass_ && mode_ != COMPOSE_NEW && !utf8_) translateFile(work, inboundTable());
     if (form_.options.import_file) {
-        std::string imported = userFileText(fileText(form_.options.import_name));
+        std::string imported = userFileText(fileText(form_.options.import_name), utf8_);
         std::string body = fileText(work);
         endLastLine(body);
         if (!writeText(work, body + imported)) fatalFile("Error creating file '%s'\n", work);
@@ -349,17 +423,19 @@ std::vector<std::string> Composer::quoteSource() {
         // work file is even written.
         if (std::unique_ptr<PgpFiles> decrypted = pgpDecryptForQuote(p_)) {
             std::vector<std::string> lines = decryptedLines(p_, decrypted->output());
+            if (utf8_)
+                for (std::string& line : lines) line = platform::cp437ToUtf8(line);
             if (!lines.empty()) return lines;
         }
         form_.options.pgp = static_cast<uint8_t>(form_.options.pgp & ~PgpBits::pgpDecrypt);
     }
-    return answeredLines(p_);
+    return answeredLines(p_, utf8_);
 }
 
 bool Composer::runEditor() {
     const std::string work = workPath();
     // The editor sees the host's encoding.
-    if (readsAsFile(work)) writeText(work, workTextForEditor(fileText(work)));
+    if (readsAsFile(work)) writeText(work, workTextForEditor(fileText(work), utf8_));
     const FileStamp before = stampOf(work);
     const std::string directory = platform::currentDirectory();
     std::string command = editorCommand() + " " + WORK_FILE_NAME;
@@ -396,7 +472,7 @@ bool Composer::runEditor() {
         notice(ui::lang(kLangMessageNotSaved), 2);
         return false;
     }
-    std::string text = cleanEditedText(workTextFromEditor(fileText(work)));
+    std::string text = cleanEditedText(workTextFromEditor(fileText(work), utf8_));
     if (onlyBlank(text)) {
         platform::deleteFile(work);
         inform({"The message is empty.", ui::lang(kLangMessageNotSaved)});
@@ -420,7 +496,14 @@ bool Composer::completeText() {
     const MacroExpander expander = [this](const std::string& line) { return expand(line); };
     auto addTagline = [&] {
         if (mode_ == COMPOSE_REEDIT || form_.options.no_tagline || fieldText(prefs.tagline_file).empty()) return;
+        const size_t before = utf8_ ? fileText(work).size() : 0;
         addTaglineToWorkFile(work, expander);
+        if (utf8_) {
+            // The tagline comes in code page 437.
+            const std::string text = fileText(work);
+            if (text.size() > before && !writeText(work, text.substr(0, before) + inWorkEncoding(text.substr(before))))
+                fatalFile("Error creating file '%s'\n", work);
+        }
     };
     if (!tagline_after) addTagline();
     // Signing or encrypting that was asked for and did not happen stores
@@ -438,14 +521,17 @@ bool Composer::completeText() {
         if (!sig.empty()) {
             std::string text = fileText(work);
             endLastLine(text);
-            for (const std::string& line : expandedSignatureLines(sig, expander)) appendLine(text, line);
+            for (const std::string& line : expandedSignatureLines(sig, expander))
+                appendLine(text, inWorkEncoding(line));
             if (!writeText(work, text)) fatalFile("Error creating file '%s'\n", work);
         }
     }
     if (tagline_after) addTagline();
     std::string text = fileText(work);
-    translateString(text, outboundTable());
+    // A UTF-8 text is stored as written, marked by its kludge line.
+    if (!utf8_) translateString(text, outboundTable());
     if (form_.options.rot13) text = rot13Text(text, p_.family() == msgbase::FAMILY_QWK);
+    if (utf8_) text = utf8KludgeLine() + text;
     if (!writeText(work, text)) fatalFile("Error creating file '%s'\n", work);
     const std::string target = textPath();
     if (!platform::renameFile(work, target)) {
@@ -463,12 +549,19 @@ bool Composer::storeHeader(bool series_copy) {
     const msgbase::ReplyView kept = v;
     v = msgbase::ReplyView{};
     std::string from = form_.from, to = form_.to, subject = form_.subject;
-    translateString(from, outboundTable());
-    translateString(to, outboundTable());
-    translateString(subject, outboundTable());
-    setFieldText(v.from, from);
-    setFieldText(v.addressee, to);
-    setFieldText(v.subject, subject);
+    if (utf8_) {
+        // In UTF-8 like the text, cut at a character.
+        setUtf8Field(v.from, from);
+        setUtf8Field(v.addressee, to);
+        setUtf8Field(v.subject, subject);
+    } else {
+        translateString(from, outboundTable());
+        translateString(to, outboundTable());
+        translateString(subject, outboundTable());
+        setFieldText(v.from, from);
+        setFieldText(v.addressee, to);
+        setFieldText(v.subject, subject);
+    }
     v.dest_zone = form_.address.zone;
     v.dest_net = form_.address.net;
     v.dest_node = form_.address.node;
@@ -494,7 +587,7 @@ bool Composer::storeHeader(bool series_copy) {
 bool Composer::storeSeriesCopy(const std::string& head) {
     const std::string carbon = carbonPath();
     if (!readsAsFile(carbon)) fatalFile("Error opening file '%s'\n", carbon);
-    if (!writeText(textPath(), head + fileText(carbon))) fatalFile("Error creating file '%s'\n", textPath());
+    if (!writeText(textPath(), headedText(head, fileText(carbon)))) fatalFile("Error creating file '%s'\n", textPath());
     return storeHeader(true);
 }
 
@@ -526,7 +619,8 @@ void Composer::carbonSeries() {
             }
             if (!p_.loadReply(self)) continue;
             const std::string path = msgbase::replyTextPath();
-            if (path.empty() || !writeText(path, head + "\r\n" + body)) fatalFile("Error creating file '%s'\n", path);
+            if (path.empty() || !writeText(path, headedText(head + "\r\n", body)))
+                fatalFile("Error creating file '%s'\n", path);
         }
     }
     platform::deleteFile(carbonPath());
@@ -668,7 +762,7 @@ std::string editorCommand() {
     return command.empty() ? "vi" : command;
 }
 
-std::string workTextForEditor(const std::string& cp437_text) {
+std::string workTextForEditor(const std::string& cp437_text, bool utf8) {
     std::string unix_text;
     unix_text.reserve(cp437_text.size());
     for (size_t i = 0; i < cp437_text.size(); ++i) {
@@ -680,11 +774,13 @@ std::string workTextForEditor(const std::string& cp437_text) {
             unix_text += c;
         }
     }
-    return platform::cp437ToUtf8(unix_text);
+    return utf8 ? unix_text : platform::cp437ToUtf8(unix_text);
 }
 
-std::string workTextFromEditor(const std::string& host_text) {
-    const std::string text = platform::utf8ToCp437(host_text);
+std::string workTextFromEditor(const std::string& host_text, bool utf8) {
+    // A UTF-8 message stays UTF-8; what the editor wrote that is not UTF-8
+    // is taken as code page 437.
+    const std::string text = utf8 ? platform::asUtf8(host_text) : platform::utf8ToCp437(host_text);
     std::string dos;
     dos.reserve(text.size() + text.size() / 32);
     for (size_t i = 0; i < text.size(); ++i) {

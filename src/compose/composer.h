@@ -13,6 +13,14 @@
 // characters with no code page 437 form become "?". Stored texts and
 // records keep the packet's bytes.
 //
+// A reply to a message read as UTF-8 (or to one forwarded), and a new
+// message in an area where such a message was read, is written in UTF-8
+// instead while the "utf8_answers" preference says yes: the quote carries
+// the original characters, no translation table applies, and the stored
+// text starts with the UTF-8 kludge line (msgbase::UTF8_REPLY_KLUDGE) with
+// the header fields in UTF-8 too. A stored UTF-8 text edited again stays
+// UTF-8.
+//
 // What the composer needs from the reading screens above it (the area
 // picker, the crosspost selection, the preferences of an area) comes
 // through the seams of composerSeams(), filled by the program's wiring.
@@ -119,9 +127,11 @@ std::string textFileName(int number);
 std::string editorCommand();
 
 // The work file as the editor gets it: code page 437 with CR LF (or CR)
-// line ends becomes UTF-8 with LF; and back.
-std::string workTextForEditor(const std::string& cp437_text);
-std::string workTextFromEditor(const std::string& host_text);
+// line ends becomes UTF-8 with LF; and back. With utf8 (a message written
+// in UTF-8) the text is UTF-8 on both sides and only the line ends change;
+// bytes the editor left that are not UTF-8 are taken as code page 437.
+std::string workTextForEditor(const std::string& cp437_text, bool utf8 = false);
+std::string workTextFromEditor(const std::string& host_text, bool utf8 = false);
 
 // The cleaning after the editor: at a line start 0x01 becomes "@" and
 // 0x1A ends the text; 0x1A elsewhere becomes a space.

@@ -1,7 +1,9 @@
 #include "compose/quoting.h"
 
 #include <algorithm>
+#include <unordered_map>
 
+#include "platform/cp437.h"
 #include "platform/fixed_text.h"
 
 namespace quillon::compose {
@@ -234,6 +236,51 @@ std::vector<std::string> quoteMessage(const std::vector<std::string>& source, st
     }
     quoter.flushQuote();
     return quoter.takeLines();
+}
+
+std::optional<std::vector<std::string>> quoteUtf8Message(const std::vector<std::string>& source,
+                                                         const std::string& author, int quote_style,
+                                                         bool removeLeadingBlanks) {
+    // Stand-in byte 0x80 + n for the n-th character outside ASCII met.
+    std::unordered_map<char32_t, char> stand_in;
+    std::u32string code_points;
+    std::u32string by_byte(128, U'?');
+    auto narrow = [&](const std::string& text, std::string& out) {
+        if (!platform::utf8CodePoints(text, code_points)) return false;
+        out.clear();
+        for (char32_t cp : code_points) {
+            if (cp < 0x80) {
+                out += static_cast<char>(cp);
+                continue;
+            }
+            auto it = stand_in.find(cp);
+            if (it == stand_in.end()) {
+                if (stand_in.size() == by_byte.size()) return false;
+                by_byte[stand_in.size()] = cp;
+                it = stand_in.emplace(cp, static_cast<char>(0x80 + stand_in.size())).first;
+            }
+            out += it->second;
+        }
+        return true;
+    };
+    std::vector<std::string> narrowed(source.size());
+    std::string narrow_author;
+    for (size_t i = 0; i < source.size(); ++i)
+        if (!narrow(source[i], narrowed[i])) return std::nullopt;
+    if (!narrow(author, narrow_author)) return std::nullopt;
+    std::vector<std::string> quoted = quoteMessage(narrowed, narrow_author, quote_style, removeLeadingBlanks);
+    for (std::string& line : quoted) {
+        std::string wide;
+        for (char c : line) {
+            const auto b = static_cast<unsigned char>(c);
+            if (b < 0x80)
+                wide += c;
+            else
+                platform::appendUtf8(wide, by_byte[b - 0x80]);
+        }
+        line = std::move(wide);
+    }
+    return quoted;
 }
 
 }  // namespace quillon::compose

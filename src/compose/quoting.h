@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,5 +114,15 @@ std::string quoteHeaderText(const frame::PreferenceRecord& prefs, bool answeredI
 // line the composer writes after a quote is not included.
 std::vector<std::string> quoteMessage(const std::vector<std::string>& source, std::string_view author,
                                       int quote_style, bool removeLeadingBlanks);
+
+// The same run over UTF-8 lines (and a UTF-8 author), with every length
+// counted in characters: while quoting, each character outside ASCII
+// stands in as one byte from 0x80 up, and the quote is turned back into
+// UTF-8. Empty when the lines and the author are not UTF-8 or hold more
+// than 128 different such characters; the caller then quotes their code
+// page 437 form.
+std::optional<std::vector<std::string>> quoteUtf8Message(const std::vector<std::string>& source,
+                                                         const std::string& author, int quote_style,
+                                                         bool removeLeadingBlanks);
 
 }  // namespace quillon::compose

@@ -30,6 +30,7 @@
 #include <string_view>
 
 #include "msgbase/bluewave_records.h"
+#include "msgbase/packet.h"
 #include "msgbase/reply_records.h"
 
 namespace quillon::msgbase {
@@ -52,17 +53,28 @@ bool usableReplyTextName(std::string_view name, std::string_view identifier);
 // file name; "" when that name is not usable or no Reply work path is set.
 std::string replyTextPath();
 
-// The first line of a reply text written in UTF-8 (a FidoNet character set
-// kludge, level 4), ended with CR LF where it is written. Every family's
-// reply writer carries a text's bytes unchanged, so the kludge travels with
-// the text; readers of the stored text know it by this line.
+// The first line of a reply text written in UTF-8: the FidoNet character
+// set kludge (level 4), led by byte 1 as the families' kludge lines are, or
+// by "@" for QWK, whose kludge lines at the top of a text are "@" lines.
+// The composer writes it, ended with CR LF; every family's reply writer
+// carries a text's bytes unchanged, so the mark travels with the text, and
+// whoever reads the stored text back knows it by this line.
 constexpr std::string_view UTF8_REPLY_KLUDGE = "\x01" "CHRS: UTF-8 4";
-// Whether a reply text (or its first bytes) starts with that line.
-inline bool replyTextIsUtf8(std::string_view text) {
-    return text.substr(0, UTF8_REPLY_KLUDGE.size()) == UTF8_REPLY_KLUDGE &&
-           (text.size() == UTF8_REPLY_KLUDGE.size() || text[UTF8_REPLY_KLUDGE.size()] == '\r' ||
-            text[UTF8_REPLY_KLUDGE.size()] == '\n');
+constexpr std::string_view UTF8_REPLY_KLUDGE_QWK = "@CHRS: UTF-8 4";
+inline std::string_view utf8ReplyKludge(uint8_t family) {
+    return family == FAMILY_QWK ? UTF8_REPLY_KLUDGE_QWK : UTF8_REPLY_KLUDGE;
 }
+// Whether a reply text (or its first bytes) starts with either form of
+// that line; the length of the line without its line end, 0 when not.
+inline size_t utf8ReplyKludgeLength(std::string_view text) {
+    for (std::string_view kludge : {UTF8_REPLY_KLUDGE, UTF8_REPLY_KLUDGE_QWK}) {
+        if (text.substr(0, kludge.size()) != kludge) continue;
+        if (text.size() == kludge.size() || text[kludge.size()] == '\r' || text[kludge.size()] == '\n')
+            return kludge.size();
+    }
+    return 0;
+}
+inline bool replyTextIsUtf8(std::string_view text) { return utf8ReplyKludgeLength(text) != 0; }
 
 // The header of a new store, with the login name and alias of the area
 // file.

@@ -103,7 +103,7 @@ std::string cp437ToUtf8(const std::string& text) {
 
 namespace {
 // Decodes one UTF-8 sequence at text[i]; returns its length or 0 when invalid.
-size_t decodeUtf8(const std::string& text, size_t i, char32_t& cp) {
+size_t decodeUtf8(std::string_view text, size_t i, char32_t& cp) {
     auto b = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
     unsigned char c = b(i);
     size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
@@ -132,6 +132,20 @@ bool isValidUtf8(const std::string& text) {
     }
     return true;
 }
+
+bool utf8CodePoints(std::string_view text, std::u32string& out) {
+    out.clear();
+    char32_t cp;
+    for (size_t i = 0; i < text.size();) {
+        const size_t len = decodeUtf8(text, i, cp);
+        if (len == 0) return false;
+        out += cp;
+        i += len;
+    }
+    return true;
+}
+
+std::string asUtf8(const std::string& text) { return isValidUtf8(text) ? text : cp437ToUtf8(text); }
 
 size_t utf8Length(std::string_view text) {
     size_t n = 0;

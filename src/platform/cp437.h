@@ -18,6 +18,12 @@ void appendUtf8(std::string& out, char32_t cp);
 std::string cp437ToUtf8(const std::string& text);
 std::string utf8ToCp437(const std::string& text);
 bool isValidUtf8(const std::string& text);
+// The code points of a UTF-8 text; false (out unspecified) when it is
+// not valid UTF-8.
+bool utf8CodePoints(std::string_view text, std::u32string& out);
+// A text that may be UTF-8 or code page 437, as UTF-8: kept when it is
+// valid UTF-8, converted from code page 437 otherwise.
+std::string asUtf8(const std::string& text);
 // Characters of a UTF-8 text: every byte but the continuation bytes
 // (10xxxxxx) counts once.
 size_t utf8Length(std::string_view text);

@@ -11,6 +11,7 @@
 #include "frame/preferences.h"
 #include "msgbase/open_packet.h"
 #include "msgbase/status_file.h"
+#include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/fixed_text.h"
 #include "reader/packet_settings.h"
@@ -208,6 +209,22 @@ void drawScrollBar(int first_line, int line_count) {
 
 namespace {
 
+// The header fields of a message read as UTF-8, as the screen shows them:
+// each field that is UTF-8 becomes code page 437, one glyph a character;
+// one that is not (a family may have taken it into code page 437 already)
+// stays as it is.
+template <size_t N>
+void decodeUtf8Field(char (&field)[N]) {
+    const std::string text = quillon::fieldText(field);
+    if (platform::isValidUtf8(text)) quillon::setFieldText(field, platform::utf8ToCp437(text));
+}
+
+void decodeUtf8Fields(msgbase::MessageHeader& header) {
+    decodeUtf8Field(header.from);
+    decodeUtf8Field(header.to);
+    decodeUtf8Field(header.subject);
+}
+
 enum class Shown { Ok, FormatFailed, Unreadable };
 
 class MessageView {
@@ -257,7 +274,11 @@ bool MessageView::netmailArea() {
 
 void MessageView::selectInbound() {
     const std::string& charset = packet_.facts.charset;
-    if (!charset.empty())
+    // A text read as UTF-8 is code page 437 already; one that only claims
+    // UTF-8 is read through the table of the preferences.
+    if (packet_.lines.utf8)
+        compose::inboundTable() = compose::identityTable();
+    else if (!charset.empty() && !msgbase::charsetIsUtf8(charset))
         compose::loadTable(compose::TABLE_INBOUND, compose::inboundTable(), charset);
     else
         compose::loadTable(compose::TABLE_INBOUND, compose::inboundTable(),
@@ -277,6 +298,7 @@ Shown MessageView::show(bool arrive, bool select_table) {
     }
     if (!packet_.formatText()) return Shown::FormatFailed;
     header_ = msgbase::currentHeader();
+    if (packet_.lines.utf8) decodeUtf8Fields(header_);
     if (select_table) selectInbound();
 
     replies_to_pos_ = list_.positionOfNumber(header_.reply_to);

@@ -32,7 +32,6 @@ namespace {
 constexpr uint8_t kCheckMark = 0xFB;
 constexpr int kSavedLineWidth = 79;
 
-Utf8MessageQuery g_utf8_query = nullptr;
 
 int width() { return ui::screen().screen_width(); }
 
@@ -147,17 +146,19 @@ void refused(const std::string& text) {
 }
 
 // The display lines of the message or reply, formatted for the file: no
-// hidden lines, 79 columns; afterwards formatted again for the screen.
-std::vector<std::string> savedTextLines(msgbase::MailPacket& p, SaveWhat what) {
+// hidden lines, 79 columns; afterwards formatted again for the screen. A
+// message read as UTF-8 gives its lines as its text holds them (utf8).
+std::vector<std::string> savedTextLines(msgbase::MailPacket& p, SaveWhat what, bool& utf8) {
     const bool kludges = renderOptions().show_kludges;
     const uint8_t text_width = p.info.text_width;
     renderOptions().show_kludges = false;
     p.info.text_width = kSavedLineWidth;
     std::vector<std::string> lines;
     const bool formatted = what == SaveWhat::Message ? p.formatText() : p.formatReplyText();
+    utf8 = formatted && what == SaveWhat::Message && p.lines.utf8;
     if (formatted) {
         for (int i = 1; i <= p.lines.count; ++i)
-            lines.push_back(what == SaveWhat::Message ? p.textLine(i) : p.replyTextLine(i));
+            lines.push_back(utf8 ? p.writtenTextLine(i) : what == SaveWhat::Message ? p.textLine(i) : p.replyTextLine(i));
     }
     renderOptions().show_kludges = kludges;
     p.info.text_width = text_width;
@@ -174,8 +175,8 @@ std::string savedLine(const std::string& cp437_line) { return platform::cp437ToU
 std::string savedText(msgbase::MailPacket& p, SaveWhat what, const std::vector<std::string>& header) {
     std::string out;
     for (const std::string& row : header) out += savedLine(row) + "\n";
-    const bool utf8 = what == SaveWhat::Message && g_utf8_query && g_utf8_query();
-    for (std::string line : savedTextLines(p, what)) {
+    bool utf8 = false;
+    for (std::string line : savedTextLines(p, what, utf8)) {
         if (utf8) {
             out += line + "\n";
             continue;
@@ -216,7 +217,6 @@ bool overwrite(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-void setUtf8MessageQuery(Utf8MessageQuery query) { g_utf8_query = query; }
 
 bool saveToFile(SaveWhat what, uint16_t status) {
     msgbase::MailPacket* p = msgbase::openedPacket();

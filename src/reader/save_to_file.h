@@ -8,10 +8,10 @@
 //
 // The file is the user's: written in the host's encoding (UTF-8) with the
 // host's line ends (LF), the text as the screen shows it (after the inbound
-// table). A message the packet marks as UTF-8 keeps its text bytes as they
-// are. The file is written whole or not at all: an appended file that
-// cannot take the whole text is cut back to its old end, an overwritten
-// one is replaced only once the new text is complete. A name that cannot
+// table). A message read as UTF-8 (its kludge or family says so) keeps its
+// text bytes as they are. The file is written whole or not at all: an
+// appended file that cannot take the whole text is cut back to its old
+// end, an overwritten one is replaced only once the new text is complete. A name that cannot
 // be written (a directory, no permission) is refused with a box.
 
 #include <cstdint>
@@ -29,9 +29,5 @@ bool saveToFile(SaveWhat what, uint16_t status);
 // its saved mark.
 void saveShownMessage();
 
-// Whether the current message's text is UTF-8 (the family says so). Until
-// a query is installed no message is.
-using Utf8MessageQuery = bool (*)();
-void setUtf8MessageQuery(Utf8MessageQuery query);
 
 }  // namespace quillon::reader

@@ -761,7 +761,7 @@ std::string writtenMessageLine(TextSource& source, const LineTable& lines, int i
 
 void formatReplyLines(TextSource& source, uint32_t length, const FormatSettings& settings,
                       LineTable& lines) {
-    char head[msgbase::UTF8_REPLY_KLUDGE.size() + 1];
+    char head[msgbase::UTF8_REPLY_KLUDGE_QWK.size() + 1];
     const size_t got = source.readDirect(0, head, std::min<size_t>(sizeof head, length));
     bool utf8 = msgbase::replyTextIsUtf8(std::string_view(head, got));
     for (;;) {

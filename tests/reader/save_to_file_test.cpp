@@ -48,7 +48,6 @@ protected:
         setFieldText(bench.prefs.reply_save_file, "@AT@");
         frame::config().display_flags &= static_cast<uint8_t>(~(frame::DF_APPEND_ASK | frame::DF_APPEND_SAVE));
     }
-    ~SaveToFile() override { setUtf8MessageQuery(nullptr); }
 
     void open() {
         bench.open();
@@ -241,9 +240,8 @@ TEST_F(SaveToFile, AFileThatCannotBeReplacedKeepsItsOldText) {
 }
 
 TEST_F(SaveToFile, AUtf8MessageKeepsItsTextBytes) {
-    bench.builder.areas.front().messages.front().text = "Caf\xC3\xA9 \xE2\x98\x83\r";
+    bench.builder.areas.front().messages.front().text = "\x01" "CHRS: UTF-8 4\rCaf\xC3\xA9 \xE2\x98\x83\r";
     open();
-    setUtf8MessageQuery([] { return true; });
     bench.con().type(std::string(1, kSaveKey)).extended(kScanAltT).type("\r").type(std::string(1, testing::rk::kQuit));
     readArea(1);
     EXPECT_EQ(saved(), "Caf\xC3\xA9 \xE2\x98\x83\n\n");

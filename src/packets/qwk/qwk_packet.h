@@ -64,6 +64,8 @@ public:
     int open(const std::string& base_path) override;
     void close() override;
     bool loadMessage(int n) override;
+    // HEADERS.DAT says "Utf8: true" for the message loaded last.
+    bool loadedMessageIsUtf8() override { return current_utf8_; }
     uint32_t messageNumber(int n) override;
     std::string messageFrom(int n) override;
     std::string messageTo(int n) override;
