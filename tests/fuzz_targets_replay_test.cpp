@@ -25,6 +25,7 @@
 #include "fuzz/fuzz_macros.cpp"
 #include "fuzz/fuzz_new_files.cpp"
 #include "fuzz/fuzz_offline_config.cpp"
+#include "fuzz/fuzz_omen.cpp"
 #include "fuzz/fuzz_packets_inf.cpp"
 #include "fuzz/fuzz_personal_index.cpp"
 #include "fuzz/fuzz_preferences.cpp"
@@ -86,6 +87,7 @@ const std::map<std::string, Target>& targets() {
         {"fuzz_quoting", {quoting::runOne, true}},
         {"fuzz_qwk", {qwk_import::runOne, true}},
         {"fuzz_hippo", {hippo_import::runOne, true}},
+        {"fuzz_omen", {omen_import::runOne, true}},
         {"fuzz_macros", {macros::runOne, true}},
         {"fuzz_offline_config", {offline_config::runOne, true}},
         {"fuzz_key_decoder", {key_decoder::runOne, true}},
