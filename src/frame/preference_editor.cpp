@@ -78,7 +78,9 @@ std::string padded(std::string text, size_t width) {
     return text;
 }
 
-enum class Kind { YesNo, Choice, Text, Number };
+// YesNoByte: a yes/no kept in a byte of its own rather than as a flag pair,
+// with the codes of utf8_answers (0 inherit, 1 yes, 2 no).
+enum class Kind { YesNo, YesNoByte, Choice, Text, Number };
 
 // One row of a read or entry mode screen.
 struct Item {
@@ -103,6 +105,12 @@ Item yesNo(const char* label, bool entry, unsigned value_bit) {
     Item i{label, Kind::YesNo};
     i.entry = entry;
     i.value_bit = value_bit;
+    return i;
+}
+
+Item yesNoByte(const char* label, size_t offset) {
+    Item i{label, Kind::YesNoByte};
+    i.offset = offset;
     return i;
 }
 
@@ -174,6 +182,11 @@ std::string valueText(const Item& item) {
             return (flagsOf(low, item.entry) & item.value_bit) ? "Default (Yes)" : "Default (No) ";
         return (flags & item.value_bit) ? "Yes          " : "No           ";
     }
+    case Kind::YesNoByte: {
+        const uint8_t v = choiceOf(own, item);
+        if (v == UTF8_ANSWERS_INHERIT) return choiceOf(low, item) != UTF8_ANSWERS_NO ? "Default (Yes)" : "Default (No) ";
+        return v == UTF8_ANSWERS_YES ? "Yes          " : "No           ";
+    }
     case Kind::Choice: {
         const uint8_t v = choiceOf(own, item);
         if (v == item.inherit_code) return "Default (" + choiceName(item, choiceOf(low, item)) + ")";
@@ -214,6 +227,12 @@ void cycleYesNo(const Item& item) {
     else
         flags &= ~inherit;
     setFlags(r, item.entry, flags);
+}
+
+// No -> Yes -> Default -> No, as for a flag pair.
+void cycleYesNoByte(const Item& item) {
+    uint8_t& v = choiceOf(effectivePreferences(), item);
+    v = v == UTF8_ANSWERS_NO ? UTF8_ANSWERS_YES : v == UTF8_ANSWERS_YES ? UTF8_ANSWERS_INHERIT : UTF8_ANSWERS_NO;
 }
 
 void stepChoice(const Item& item) {
@@ -300,6 +319,7 @@ void runOptionScreen(int level, std::string_view name, int bottom, const char* t
             if (k.ch != kEnter) continue;
             switch (item.kind) {
             case Kind::YesNo: cycleYesNo(item); break;
+            case Kind::YesNoByte: cycleYesNoByte(item); break;
             case Kind::Choice: stepChoice(item); break;
             case Kind::Text:
             case Kind::Number: editItem(item, row); break;
@@ -419,6 +439,7 @@ void readModeScreen(int level, std::string_view name) {
     readPreferenceLevel(level, name);
     PreferenceRecord& r = effectivePreferences();
     if (r.read_sort > READ_SORT_INHERIT) r.read_sort = 1;
+    if (r.utf8_answers > UTF8_ANSWERS_NO) r.utf8_answers = UTF8_ANSWERS_INHERIT;
     cutText(r.inbound_table, sizeof r.inbound_table, 20);
     const Item items[] = {
         yesNo("Automatically to title scan  :", false, RF_TITLE_SCAN),
@@ -431,18 +452,21 @@ void readModeScreen(int level, std::string_view name) {
         yesNo("Treat '\x8D' as normal char     :", false, RF_SOFT_CR_NORMAL),
         yesNo("Strip RE: from subjects      :", false, RF_STRIP_RE),
         text("Inbound translation table    :", PREF_TEXT(inbound_table), 20, TI_INBOUND_TABLE),
+        yesNoByte("Answer UTF-8 msgs in UTF-8   :", offsetof(PreferenceRecord, utf8_answers)),
     };
     constexpr int count = sizeof items / sizeof items[0];
+    constexpr int table_item = 8;
     // F10 on the table row picks the table from the list of tables.
     auto pick_table = [&items](const Item& item, int) {
-        if (&item != &items[count - 1]) return;
+        if (&item != &items[table_item]) return;
         std::string picked;
         if (!ui::askHook(setupHooks().table_name, false, picked)) return;
         PreferenceRecord& rec = effectivePreferences();
         setFieldText(rec.inbound_table, sizeof rec.inbound_table, picked.substr(0, 20));
         setTextInherited(rec, TI_INBOUND_TABLE, false);
     };
-    runOptionScreen(level, name, 24, "Read mode options", items, count, pick_table);
+    // The window reaches one row lower for the UTF-8 answers row.
+    runOptionScreen(level, name, 25, "Read mode options", items, count, pick_table);
 }
 
 void entryModeScreen(int level, std::string_view name) {

@@ -120,8 +120,9 @@ TEST_F(PreferenceEditor, ReadModeScreenOfTheDefaultFile) {
         option("Treat '\x8D' as normal char     :", ' ', "No"),
         option("Strip RE: from subjects      :", ' ', "Yes"),
         option("Inbound translation table    :", ' ', "LATIN1"),
+        option("Answer UTF-8 msgs in UTF-8   :", ' ', "Yes"),
     };
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(optionRow(s, 15 + i), expected[i]) << "row " << 15 + i;
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(optionRow(s, 15 + i), expected[i]) << "row " << 15 + i;
     // The bar is on the first item, over columns 13 to 41 (slot 8), from
     // the window's frame (slot 3) to the label's colour (slot 5).
     std::string bar;
@@ -162,6 +163,32 @@ TEST_F(PreferenceEditor, YesNoCyclesNoYesDefaultAndBackToWhereItStarted) {
         for (int i = 0; i < 4; ++i) EXPECT_EQ(dumpLines(shots[i], 17, 17).substr(44, 13), c.shown[i]) << i;
         EXPECT_EQ(bytesOf(savedDefault()), bytesOf(r));
     }
+}
+
+TEST_F(PreferenceEditor, Utf8AnswersCycleOnThePacketLevelAndAreReadBack) {
+    PreferenceRecord d = builtin();
+    d.utf8_answers = UTF8_ANSWERS_NO;
+    writeDefault(d);
+    setPreferencePacket("MYBBS");
+    openScreen(0);
+    keys({kUp});  // the last row
+    snap();
+    for (int i = 0; i < 3; ++i) {
+        enter();
+        snap();
+    }
+    enter();
+    enter();  // on through No to its own Yes
+    escape();
+    escape();
+    preferenceOptions(PREF_LEVEL_PACKET);
+    ASSERT_EQ(shots.size(), 4u);
+    EXPECT_EQ(optionRow(shots[0], 24), option("Answer UTF-8 msgs in UTF-8   :", ' ', "Default (No)"));
+    const char* shown[] = {"No           ", "Yes          ", "Default (No) "};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(dumpLines(shots[i + 1], 24, 24).substr(44, 13), shown[i]) << i;
+    EXPECT_EQ(recordAt(packetFile(), 0).utf8_answers, UTF8_ANSWERS_YES);
+    selectPreferences("MYBBS", "ANYAREA");
+    EXPECT_EQ(effectivePreferences().utf8_answers, UTF8_ANSWERS_YES);
 }
 
 TEST_F(PreferenceEditor, ChoicesStepThroughTheirValuesAndDefault) {
@@ -304,6 +331,7 @@ TEST_F(PreferenceEditor, OutOfRangeChoicesAreResetWhenTheScreensOpen) {
     d.quote_style = 7;
     d.reply_sort = 200;
     d.tagline_usage = 6;
+    d.utf8_answers = 9;
     writeDefault(d);
     openScreen(0);
     escape();
@@ -316,6 +344,7 @@ TEST_F(PreferenceEditor, OutOfRangeChoicesAreResetWhenTheScreensOpen) {
     EXPECT_EQ(got.quote_style, 2);
     EXPECT_EQ(got.reply_sort, 2);
     EXPECT_EQ(got.tagline_usage, 2);
+    EXPECT_EQ(got.utf8_answers, UTF8_ANSWERS_INHERIT);
 }
 
 TEST_F(PreferenceEditor, FileNameScreenEditsTheFieldsInTurn) {
@@ -373,6 +402,8 @@ TEST_F(PreferenceEditor, F10OnTheInboundTableRowPicksFromTheTableList) {
     writeDefault(d);
     openScreen(0);
     con().extended(kF10);  // not on the table row: nothing
+    keys({kUp});
+    con().extended(kF10);  // nor on the last row
     keys({kUp});
     con().extended(kF10);
     snap();
