@@ -872,6 +872,35 @@ TEST_F(QwkPacketTest, InAUtf8TextA0xE3ThatStartsACharacterEndsNoLine) {
     EXPECT_EQ(p.messageTo(2), "ALL");
 }
 
+TEST_F(QwkPacketTest, ATextMarkedUtf8ByHeadersFileIsShownInCodePage437) {
+    // The same bytes: in the message HEADERS.DAT marks as UTF-8 each
+    // character is one glyph ("?" for the kana, which has none); in the
+    // other one the bytes are glyphs of their own.
+    const std::string line = "Gr\xC3\xBC\xC3\x9F" "e \xE3\x81\x93!";
+    QwkBuilder b;
+    b.conference("1", "One");
+    b.message(msg(1, 1, "ALL", {line, "second"}));
+    b.message(msg(1, 2, "ALL", {line}));
+    b.file("HEADERS.DAT", "[" + hex((b.headerBlock(0) - 1) * 128) + "]\nUtf8: true\n");
+    b.write(work());
+    ASSERT_EQ(open(), msgbase::OPEN_OK);
+    msgbase::MailPacket& p = *msgbase::openedPacket();
+    ASSERT_TRUE(p.selectArea(p.areaRecord(1)));
+    ASSERT_TRUE(p.loadMessage(1));
+    EXPECT_TRUE(p.loadedMessageIsUtf8());
+    ASSERT_TRUE(p.formatText());
+    EXPECT_TRUE(p.lines.utf8);
+    ASSERT_EQ(p.lines.count, 2);
+    EXPECT_EQ(p.textLine(1), "Gr\x81\xE1" "e ?!");
+    EXPECT_EQ(p.textLine(2), "second");
+    ASSERT_TRUE(p.loadMessage(2));
+    EXPECT_FALSE(p.loadedMessageIsUtf8());
+    ASSERT_TRUE(p.formatText());
+    EXPECT_FALSE(p.lines.utf8);
+    // Its 0xE3 ends the line.
+    EXPECT_EQ(p.textLine(1), "Gr\xC3\xBC\xC3\x9F" "e");
+}
+
 TEST_F(QwkPacketTest, HeadersFilesThatDoNotMatchTheMessages) {
     struct Case {
         const char* name;
