@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -20,10 +19,9 @@ namespace quillon {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::kPatience;
 using testing::shellWord;
 using testing::TmuxSession;
-
-constexpr std::chrono::seconds kPatience{20};
 
 using ArchiverOutput = testing::DemoHomeTest;
 
@@ -35,21 +33,10 @@ TEST_F(ArchiverOutput, TheBoxTextComesBeforeTheArchiversOutput) {
                                      shellWord((home / "go").string()) +
                                      " ]; do sleep 0.05; done\nexec unzip -o -j \"$@\"\n");
     fs::permissions(unpacker, fs::perms::owner_all);
-    frame::ConfigRecord cfg;
-    frame::setConfigDefaults(cfg);
-    const auto dir = [&](char (&field)[256], const char* name) {
-        setFieldText(field, (home / name).string() + "/");
-    };
-    dir(cfg.data_dir, "DATA");
-    dir(cfg.packet_dir, "DOWNLOAD");
-    dir(cfg.reply_packet_dir, "UPLOAD");
-    dir(cfg.work_dir, "WORK");
-    dir(cfg.reply_work_dir, "REPLY");
-    dir(cfg.unpacked_dir, "PACKETS");
-    dir(cfg.old_packet_dir, "OLDPKTS");
+    frame::ConfigRecord cfg = testing::demoConfig(home.path());
     cfg.display_flags |= frame::DF_ARCHIVER_OUTPUT;
     setFieldText(cfg.zip_unpack_cmd, unpacker.string());
-    testing::writeFile(home / "QlnDOS.CFG", std::string(reinterpret_cast<const char*>(&cfg), sizeof cfg));
+    testing::writeDemoConfig(home.path(), cfg);
 
     const std::string s = "cd " + shellWord(home.path().string()) + " && ASAN_OPTIONS=detect_leaks=0 " +
                           shellWord(program.string()) + " DEMOBBS.SU1; echo finished; sleep 60";

@@ -10,12 +10,10 @@
 
 #include <chrono>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "frame/config_record.h"
 #include "platform/fixed_text.h"
 #include "support/demo_home.h"
 #include "support/test_paths.h"
@@ -31,8 +29,6 @@ using testing::shellWord;
 using testing::TempDir;
 using testing::TmuxSession;
 
-constexpr std::chrono::seconds kPatience{20};
-
 class HippoSession : public testing::DemoHomeTest {
 protected:
     void SetUp() override {
@@ -40,79 +36,30 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         if (testing::commandOutput("command -v unzip").empty()) GTEST_SKIP() << "unzip is not installed";
         ASSERT_TRUE(fs::exists(home / "DOWNLOAD" / "DEMOHIPP.WE1")) << "quillon-mkdemo made no Hippo packet";
-        editor = home / "editor.sh";
-        testing::writeFile(editor, "#!/bin/sh\nprintf 'Typed in the stand-in editor.\\nSecond line.\\n' >> \"$1\"\n");
-        fs::permissions(editor, fs::perms::owner_all);
+        useStandInEditor({"Typed in the stand-in editor.", "Second line."});
     }
 
     // The configuration of the home: its directories, the user's name and
     // the packet flags.
     void configure(uint16_t packet_flags) {
-        frame::ConfigRecord cfg;
-        frame::setConfigDefaults(cfg);
-        const auto dir = [&](char (&field)[256], const char* name) {
-            setFieldText(field, (home / name).string() + "/");
-        };
-        dir(cfg.data_dir, "DATA");
-        dir(cfg.packet_dir, "DOWNLOAD");
-        dir(cfg.reply_packet_dir, "UPLOAD");
-        dir(cfg.work_dir, "WORK");
-        dir(cfg.reply_work_dir, "REPLY");
-        dir(cfg.unpacked_dir, "PACKETS");
-        dir(cfg.old_packet_dir, "OLDPKTS");
+        frame::ConfigRecord cfg = testing::demoConfig(home.path());
         setFieldText(cfg.user_name, "Demo User");
-        setFieldText(cfg.editor_cmd, editor.string());
+        setFieldText(cfg.editor_cmd, stand_in_editor.string());
         cfg.packet_flags = packet_flags;
-        testing::writeFile(home / "QlnDOS.CFG", std::string(reinterpret_cast<const char*>(&cfg), sizeof cfg));
-    }
-
-    std::string script() const {
-        return "cd " + shellWord(home.path().string()) +
-               " && export COMSPEC=/bin/sh ASAN_OPTIONS=detect_leaks=0 VISUAL=" + shellWord(editor.string()) +
-               " EDITOR=" + shellWord(editor.string()) + "; " + shellWord(program.string()) +
-               "; echo finished; sleep 60";
-    }
-
-    bool waitFor(TmuxSession& t, const std::string& text) { return t.waitFor(text, kPatience); }
-    bool waitForRegex(TmuxSession& t, const std::string& pattern) {
-        const std::regex re(pattern);
-        return t.waitUntil([&re](const std::string& pane) { return std::regex_search(pane, re); }, kPatience);
+        testing::writeDemoConfig(home.path(), cfg);
     }
 
     // The bar onto the row holding `text` (rows from `first`; Home puts it
     // on the first), Enter.
-    void choose(TmuxSession& t, const std::string& text, int first) {
+    void chooseFromTop(TmuxSession& t, const std::string& text, int first) {
         t.keys("Home");
-        ASSERT_TRUE(waitFor(t, text)) << t.last();
-        const std::string pane = t.last();
-        int wanted = -1;
-        for (int r = first; r <= 25 && wanted < 0; ++r)
-            if (TmuxSession::cells(pane, r, 1, 80).find(text) != std::string::npos) wanted = r;
-        ASSERT_GE(wanted, first) << pane;
-        for (int row = first; row < wanted; ++row) t.keys("Down");
-        t.keys("Enter");
-    }
-
-    void toMainMenu(TmuxSession& t) {
-        ASSERT_TRUE(waitFor(t, "Public beta version info")) << t.last();
-        t.keys("x");
-        ASSERT_TRUE(waitFor(t, strings[kLangMainMenuTitle])) << t.last();
-    }
-
-    // Packet menu item 1, past the personal-mail result (the packet holds
-    // mail to the user).
-    void toAreaList(TmuxSession& t) {
-        t.keys(hotkeyOf(strings[kLangPacketMenuRead]));
-        ASSERT_TRUE(waitFor(t, strings[kLangPersonalResult])) << t.last();
-        t.keys("Escape");
-        ASSERT_TRUE(t.waitGone(strings[kLangPersonalResult], kPatience)) << t.last();
-        ASSERT_TRUE(waitFor(t, strings[kLangAreaListTitle])) << t.last();
+        ASSERT_NO_FATAL_FAILURE(choose(t, text, first));
     }
 
     // An area opened from the area list: its title scan, then its first
     // message.
     void openArea(TmuxSession& t, const std::string& title, const std::string& first_text) {
-        ASSERT_NO_FATAL_FAILURE(choose(t, title, 6));
+        ASSERT_NO_FATAL_FAILURE(chooseFromTop(t, title, 6));
         ASSERT_TRUE(waitForRegex(t, "Msg# +From")) << t.last();
         t.keys("Enter");
         ASSERT_TRUE(waitFor(t, first_text)) << t.last();
@@ -130,24 +77,10 @@ protected:
     }
 
     // From the area list (or the packet menu) through the close dialog.
-    void closePacket(TmuxSession& t, bool move, bool from_area_list = true) {
+    void closeFrom(TmuxSession& t, bool move, bool from_area_list = true) {
         if (from_area_list) t.keys("Escape");
         ASSERT_TRUE(waitFor(t, strings[kLangPacketMenuTitle])) << t.last();
-        t.keys(hotkeyOf(strings[kLangPacketMenuClose]));
-        ASSERT_TRUE(waitFor(t, strings[kLangCloseFirstLine])) << t.last();
-        if (move) {
-            t.keys(hotkeyOf(strings[kLangCloseMove]));
-            ASSERT_TRUE(waitFor(t, "[√] " + testing::withoutHotkeyMark(strings[kLangCloseMove]))) << t.last();
-        }
-        t.keys("Enter");
-        ASSERT_TRUE(waitFor(t, strings[kLangMainMenuTitle])) << t.last();
-    }
-
-    void quit(TmuxSession& t) {
-        t.keys("Escape");
-        ASSERT_TRUE(waitFor(t, strings[kLangQuitTitle])) << t.last();
-        t.keys("Enter");
-        ASSERT_TRUE(waitFor(t, "finished")) << t.last();
+        ASSERT_NO_FATAL_FAILURE(closePacket(t, move));
     }
 
     static std::vector<std::string> namesIn(const fs::path& dir) {
@@ -156,17 +89,15 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-
-    fs::path editor;
 };
 
 TEST_F(HippoSession, AZippedPacketReadAndANetmailAnsweredGiveTheReplyFileADoorReads) {
     configure(0);
-    TmuxSession t("sh -c " + shellWord(script()));
+    TmuxSession t("sh -c " + shellWord(readerScript()));
     ASSERT_NO_FATAL_FAILURE(toMainMenu(t));
     t.keys("Enter");
     ASSERT_TRUE(waitFor(t, strings[kLangPacketListTitle])) << t.last();
-    ASSERT_NO_FATAL_FAILURE(choose(t, "DEMOHIPP WE1", 6));
+    ASSERT_NO_FATAL_FAILURE(chooseFromTop(t, "DEMOHIPP WE1", 6));
     ASSERT_TRUE(waitFor(t, strings[kLangPacketMenuTitle])) << t.last();
     EXPECT_TRUE(waitFor(t, "Hippo Demo Board")) << t.last();
 
@@ -181,24 +112,16 @@ TEST_F(HippoSession, AZippedPacketReadAndANetmailAnsweredGiveTheReplyFileADoorRe
     EXPECT_TRUE(waitForRegex(t, "To +: Ned Netmail")) << t.last();
     EXPECT_TRUE(waitFor(t, "2:221/7.0")) << t.last();
     EXPECT_TRUE(waitForRegex(t, "Subject +: About the meeting")) << t.last();
-    t.keys("F10");
-    ASSERT_TRUE(waitFor(t, "Save the message")) << t.last();
-    t.keys("Enter");
-    ASSERT_TRUE(waitFor(t, "Select tagline")) << t.last();
-    t.keys("Escape");
-    ASSERT_TRUE(t.waitGone("Select tagline", kPatience)) << t.last();
-    ASSERT_TRUE(waitFor(t, "answer this netmail")) << t.last();
+    ASSERT_NO_FATAL_FAILURE(saveWithoutTagline(t, "answer this netmail"));
 
     ASSERT_NO_FATAL_FAILURE(backToAreaList(t));
-    ASSERT_NO_FATAL_FAILURE(closePacket(t, false));
+    ASSERT_NO_FATAL_FAILURE(closeFrom(t, false));
 
     const fs::path reply_packet = home / "UPLOAD" / "DEMOHIPP.HRA";
     ASSERT_TRUE(fs::exists(reply_packet)) << namesIn(home / "UPLOAD").size();
     EXPECT_EQ(testing::commandOutput("unzip -Z1 " + shellWord(reply_packet.string())), "DEMOHIPP.HR\n");
     TempDir unzipped;
-    ASSERT_EQ(testing::commandOutput("cd " + shellWord(unzipped.path().string()) + " && unzip -q " +
-                                     shellWord(reply_packet.string()) + " && echo unzipped"),
-              "unzipped\n");
+    ASSERT_TRUE(testing::unzipInto(reply_packet, unzipped.path()));
     // Read as a door reads it: the block's lines, then as many text lines
     // as "Lines:" says, and nothing after.
     std::istringstream in(testing::readFile(unzipped / "DEMOHIPP.HR"));
@@ -218,22 +141,22 @@ TEST_F(HippoSession, AZippedPacketReadAndANetmailAnsweredGiveTheReplyFileADoorRe
 
     // Opened again, the old reply packet loads back: one reply waits.
     t.keys("Enter");
-    ASSERT_NO_FATAL_FAILURE(choose(t, "DEMOHIPP", 6));
+    ASSERT_NO_FATAL_FAILURE(chooseFromTop(t, "DEMOHIPP", 6));
     ASSERT_TRUE(waitFor(t, strings[kLangOldReplyTitle])) << t.last();
     t.keys(hotkeyOf(strings[kLangOldReplyLoad]));
     ASSERT_TRUE(waitFor(t, strings[kLangPacketMenuTitle])) << t.last();
     EXPECT_TRUE(waitForRegex(t, "Replies +: 1 ")) << t.last();
-    ASSERT_NO_FATAL_FAILURE(closePacket(t, false, false));
+    ASSERT_NO_FATAL_FAILURE(closeFrom(t, false, false));
     ASSERT_NO_FATAL_FAILURE(quit(t));
 }
 
 TEST_F(HippoSession, AKeptUnpackedPacketReopensFromItsStoredFilesWithEveryReadMark) {
     configure(frame::PF_KEEP_UNPACKED | frame::PF_KEEP_PACKED);
-    TmuxSession t("sh -c " + shellWord(script()));
+    TmuxSession t("sh -c " + shellWord(readerScript()));
     ASSERT_NO_FATAL_FAILURE(toMainMenu(t));
     t.keys("Enter");
     ASSERT_TRUE(waitFor(t, strings[kLangPacketListTitle])) << t.last();
-    ASSERT_NO_FATAL_FAILURE(choose(t, "DEMOHIPP WE1", 6));
+    ASSERT_NO_FATAL_FAILURE(chooseFromTop(t, "DEMOHIPP WE1", 6));
     ASSERT_TRUE(waitFor(t, strings[kLangPacketMenuTitle])) << t.last();
     ASSERT_NO_FATAL_FAILURE(toAreaList(t));
     ASSERT_TRUE(waitForRegex(t, "1 General Chat +3 +1 +3")) << t.last();
@@ -246,7 +169,7 @@ TEST_F(HippoSession, AKeptUnpackedPacketReopensFromItsStoredFilesWithEveryReadMa
     ASSERT_NO_FATAL_FAILURE(backToAreaList(t));
     ASSERT_TRUE(waitForRegex(t, "1 General Chat +3 +1 +2")) << t.last();
     ASSERT_TRUE(waitForRegex(t, "2 Netmail +1 +1 +·")) << t.last();
-    ASSERT_NO_FATAL_FAILURE(closePacket(t, true));
+    ASSERT_NO_FATAL_FAILURE(closeFrom(t, true));
 
     // The archive went to the old packets; the converted files stay in the
     // Unpacked packets directory under numbered names; the Work path is
@@ -263,7 +186,7 @@ TEST_F(HippoSession, AKeptUnpackedPacketReopensFromItsStoredFilesWithEveryReadMa
     // there.
     t.keys("Enter");
     ASSERT_TRUE(waitFor(t, strings[kLangPacketListTitle])) << t.last();
-    ASSERT_NO_FATAL_FAILURE(choose(t, "DEMOHIPP", 6));
+    ASSERT_NO_FATAL_FAILURE(chooseFromTop(t, "DEMOHIPP", 6));
     ASSERT_TRUE(waitFor(t, strings[kLangPacketMenuTitle])) << t.last();
     EXPECT_TRUE(waitFor(t, "Hippo Demo Board")) << t.last();
     ASSERT_NO_FATAL_FAILURE(toAreaList(t));
@@ -272,7 +195,7 @@ TEST_F(HippoSession, AKeptUnpackedPacketReopensFromItsStoredFilesWithEveryReadMa
     EXPECT_TRUE(waitForRegex(t, "3 Announcements +1 +· +1")) << t.last();
     ASSERT_NO_FATAL_FAILURE(openArea(t, "Announcements", "The new-files list came with this packet."));
     ASSERT_NO_FATAL_FAILURE(backToAreaList(t));
-    ASSERT_NO_FATAL_FAILURE(closePacket(t, false));
+    ASSERT_NO_FATAL_FAILURE(closeFrom(t, false));
     EXPECT_TRUE(namesIn(home / "WORK").empty());
     ASSERT_NO_FATAL_FAILURE(quit(t));
 }

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -28,11 +27,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::hotkeyOf;
+using testing::kPatience;
 using testing::shellWord;
 using testing::TempDir;
 using testing::TmuxSession;
-
-constexpr std::chrono::seconds kPatience{20};
 
 class OfflineSession : public testing::DemoHomeTest {
 protected:
@@ -79,32 +77,13 @@ protected:
                   "zipped\n");
     }
 
-    std::string script() const {
-        return "cd " + shellWord(home.path().string()) + " && export COMSPEC=/bin/sh ASAN_OPTIONS=detect_leaks=0; " +
-               shellWord(program.string()) + "; echo finished; sleep 60";
-    }
-    bool waitFor(TmuxSession& t, const std::string& text) { return t.waitFor(text, kPatience); }
-
-    // The bar onto the row holding `text` (rows from `first`), Enter.
-    void choose(TmuxSession& t, const std::string& text, int first) {
-        ASSERT_TRUE(waitFor(t, text)) << t.last();
-        const std::string pane = t.last();
-        int wanted = -1;
-        for (int r = first; r <= 25 && wanted < 0; ++r)
-            if (TmuxSession::cells(pane, r, 1, 80).find(text) != std::string::npos) wanted = r;
-        ASSERT_GE(wanted, first) << pane;
-        for (int row = first; row < wanted; ++row) t.keys("Down");
-        t.keys("Enter");
-    }
     // The mark column of the area list's row of an area (rows from 6).
     static std::string markOf(const std::string& pane, int area) { return TmuxSession::cells(pane, 5 + area, 4, 4); }
 };
 
 TEST_F(OfflineSession, AreasDroppedAndAddedAndAKeywordTravelInTheReplyPacket) {
-    TmuxSession t("sh -c " + shellWord(script()));
-    ASSERT_TRUE(waitFor(t, "Public beta version info")) << t.last();
-    t.keys("x");
-    ASSERT_TRUE(waitFor(t, strings[0])) << t.last();
+    TmuxSession t("sh -c " + shellWord(readerScript()));
+    ASSERT_NO_FATAL_FAILURE(toMainMenu(t));
     t.keys("Enter");
     ASSERT_TRUE(waitFor(t, strings[9])) << t.last();
     ASSERT_NO_FATAL_FAILURE(choose(t, "OFFLBBS  SU1", 6));
@@ -166,19 +145,14 @@ TEST_F(OfflineSession, AreasDroppedAndAddedAndAKeywordTravelInTheReplyPacket) {
     ASSERT_TRUE(waitFor(t, strings[11])) << t.last();
 
     // Close.
-    t.keys(hotkeyOf(strings[18]));
-    ASSERT_TRUE(waitFor(t, strings[48])) << t.last();
-    t.keys("Enter");
-    ASSERT_TRUE(waitFor(t, strings[0])) << t.last();
+    ASSERT_NO_FATAL_FAILURE(closePacket(t));
 
     const fs::path reply_packet = home / "UPLOAD" / "OFFLBBS.NEW";
     ASSERT_TRUE(fs::exists(reply_packet)) << t.last();
     EXPECT_EQ(testing::commandOutput("unzip -Z1 " + shellWord(reply_packet.string()) + " | sort"),
               "00001.MSG\nOFFLBBS.OLC\nOFFLBBS.PDQ\nOFFLBBS.UPI\nOFFLBBS.UPL\n");
     TempDir unzipped;
-    ASSERT_EQ(testing::commandOutput("cd " + shellWord(unzipped.path().string()) + " && unzip -q " +
-                                     shellWord(reply_packet.string()) + " && echo unzipped"),
-              "unzipped\n");
+    ASSERT_TRUE(testing::unzipInto(reply_packet, unzipped.path()));
     const std::string olc = testing::readFile(unzipped / "OFFLBBS.OLC");
     EXPECT_EQ(olc.rfind("[Global Mail Host Configuration]\r\n", 0), 0u) << olc;
     EXPECT_NE(olc.find("\r\nAreaChanges = ON\r\n"), std::string::npos) << olc;

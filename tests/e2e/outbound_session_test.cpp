@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include "msgbase/reply_records.h"
@@ -23,11 +22,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::hotkeyOf;
+using testing::kPatience;
 using testing::shellWord;
 using testing::TempDir;
 using testing::TmuxSession;
-
-constexpr std::chrono::seconds kPatience{20};
 
 class OutboundSession : public testing::DemoHomeTest {
 protected:
@@ -35,62 +33,18 @@ protected:
         testing::DemoHomeTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         if (testing::commandOutput("command -v unzip").empty()) GTEST_SKIP() << "unzip is not installed";
-        editor = home / "editor.sh";
-        testing::writeFile(editor, "#!/bin/sh\nprintf 'Typed in the stand-in editor.\\n' >> \"$1\"\n");
-        fs::permissions(editor, fs::perms::owner_all);
-    }
-
-    std::string script() const {
-        return "cd " + shellWord(home.path().string()) +
-               " && export COMSPEC=/bin/sh ASAN_OPTIONS=detect_leaks=0 VISUAL=" + shellWord(editor.string()) +
-               " EDITOR=" + shellWord(editor.string()) + "; " + shellWord(program.string()) +
-               "; echo finished; sleep 60";
-    }
-
-    bool waitFor(TmuxSession& t, const std::string& text) { return t.waitFor(text, kPatience); }
-    bool waitForRegex(TmuxSession& t, const std::string& pattern) {
-        const std::regex re(pattern);
-        return t.waitUntil([&re](const std::string& pane) { return std::regex_search(pane, re); }, kPatience);
-    }
-
-    // The form accepted, the editor run, saved without a tagline; back at
-    // the message.
-    void acceptAndSave(TmuxSession& t) {
-        t.keys("F10");
-        ASSERT_TRUE(waitFor(t, "Save the message")) << t.last();
-        t.keys("Enter");
-        ASSERT_TRUE(waitFor(t, "Select tagline")) << t.last();
-        t.keys("Escape");
-        ASSERT_TRUE(t.waitGone("Select tagline", kPatience)) << t.last();
-        ASSERT_TRUE(waitFor(t, "Works for me.")) << t.last();
-    }
-
-    fs::path editor;
-};
+        useStandInEditor({"Typed in the stand-in editor."});
+    }};
 
 TEST_F(OutboundSession, SaveShowOwnReplyAndPurgeFromTheMenus) {
-    TmuxSession t("sh -c " + shellWord(script()));
-    ASSERT_TRUE(waitFor(t, "Public beta version info")) << t.last();
-    t.keys("x");
-    ASSERT_TRUE(waitFor(t, strings[0])) << t.last();
+    TmuxSession t("sh -c " + shellWord(readerScript()));
+    ASSERT_NO_FATAL_FAILURE(toMainMenu(t));
     t.keys("Enter");
-    ASSERT_TRUE(waitFor(t, strings[9])) << t.last();
-    ASSERT_TRUE(waitFor(t, "DEMOBBS  SU1")) << t.last();
-    // The bar onto the zipped demo packet's row.
-    const std::string list = t.last();
-    int row = 6;
-    while (row <= 25 && TmuxSession::cells(list, row, 1, 80).find("DEMOBBS  SU1") == std::string::npos) ++row;
-    ASSERT_LE(row, 25) << list;
-    for (int r = 6; r < row; ++r) t.keys("Down");
-    t.keys("Enter");
-    ASSERT_TRUE(waitFor(t, strings[11])) << t.last();
+    // The zipped demo packet.
+    ASSERT_NO_FATAL_FAILURE(openFromPacketList(t, "DEMOBBS  SU1"));
 
     // Area 1's title scan (by subject: #1, #3, #2), message #3.
-    t.keys(hotkeyOf(strings[12]));
-    ASSERT_TRUE(waitFor(t, strings[89])) << t.last();
-    t.keys("Escape");
-    ASSERT_TRUE(t.waitGone(strings[89], kPatience)) << t.last();
-    ASSERT_TRUE(waitFor(t, strings[21])) << t.last();
+    ASSERT_NO_FATAL_FAILURE(toAreaList(t));
     t.keys("Enter");
     ASSERT_TRUE(waitForRegex(t, "Msg# +From")) << t.last();
     t.keys("Down");
@@ -100,13 +54,13 @@ TEST_F(OutboundSession, SaveShowOwnReplyAndPurgeFromTheMenus) {
     // A reply to it and a new message in the area.
     t.keys("R");
     ASSERT_TRUE(waitFor(t, "Reply in Local chat")) << t.last();
-    ASSERT_NO_FATAL_FAILURE(acceptAndSave(t));
+    ASSERT_NO_FATAL_FAILURE(saveWithoutTagline(t, "Works for me."));
     t.keys("E");
     ASSERT_TRUE(waitFor(t, "New message in Local chat")) << t.last();
     t.keys("Enter");
     t.type("To be deleted");
     ASSERT_TRUE(waitForRegex(t, "Subject : To be deleted")) << t.last();
-    ASSERT_NO_FATAL_FAILURE(acceptAndSave(t));
+    ASSERT_NO_FATAL_FAILURE(saveWithoutTagline(t, "Works for me."));
 
     // Saved under the area tag in the start directory.
     t.keys("S");
@@ -133,12 +87,7 @@ TEST_F(OutboundSession, SaveShowOwnReplyAndPurgeFromTheMenus) {
     ASSERT_TRUE(waitForRegex(t, "Msg +: +2/3 +#3")) << t.last();
 
     // Out to the packet menu; its outbound list.
-    t.keys("Escape");
-    ASSERT_TRUE(waitForRegex(t, "Msg# +From")) << t.last();
-    t.keys("Escape");
-    ASSERT_TRUE(waitFor(t, strings[21])) << t.last();
-    t.keys("Escape");
-    ASSERT_TRUE(waitFor(t, strings[11])) << t.last();
+    ASSERT_NO_FATAL_FAILURE(backToPacketMenu(t));
     ASSERT_TRUE(waitForRegex(t, "Replies +: 2 ")) << t.last();
     t.keys(hotkeyOf(strings[13]));
     ASSERT_TRUE(waitFor(t, "Outbound mail")) << t.last();
@@ -153,18 +102,13 @@ TEST_F(OutboundSession, SaveShowOwnReplyAndPurgeFromTheMenus) {
     ASSERT_TRUE(waitForRegex(t, "Replies +: 1 ")) << t.last();
 
     // Closed: the reply packet holds the reply alone.
-    t.keys(hotkeyOf(strings[18]));
-    ASSERT_TRUE(waitFor(t, strings[48])) << t.last();
-    t.keys("Enter");
-    ASSERT_TRUE(waitFor(t, strings[0])) << t.last();
+    ASSERT_NO_FATAL_FAILURE(closePacket(t));
     const fs::path reply_packet = home / "UPLOAD" / "DEMOBBS.NEW";
     ASSERT_TRUE(fs::exists(reply_packet));
     EXPECT_EQ(testing::commandOutput("unzip -Z1 " + shellWord(reply_packet.string()) + " | sort"),
               "00001.MSG\nDEMOBBS.UPL\n");
     TempDir unzipped;
-    ASSERT_EQ(testing::commandOutput("cd " + shellWord(unzipped.path().string()) + " && unzip -q " +
-                                     shellWord(reply_packet.string()) + " && echo unzipped"),
-              "unzipped\n");
+    ASSERT_TRUE(testing::unzipInto(reply_packet, unzipped.path()));
     const std::string upl = testing::readFile(unzipped / "DEMOBBS.UPL");
     ASSERT_EQ(upl.size(), msgbase::UPL_HEADER_SIZE + msgbase::UPL_RECORD_SIZE);
     msgbase::ReplyRecord r;
@@ -172,10 +116,7 @@ TEST_F(OutboundSession, SaveShowOwnReplyAndPurgeFromTheMenus) {
     EXPECT_EQ(std::string(r.to, strnlen(r.to, sizeof r.to)), "Bob Builder");
     EXPECT_EQ(r.message_flags & msgbase::UF_INACTIVE, 0);
 
-    t.keys("Escape");
-    ASSERT_TRUE(waitFor(t, strings[5])) << t.last();
-    t.keys("Enter");
-    ASSERT_TRUE(waitFor(t, "finished")) << t.last();
+    ASSERT_NO_FATAL_FAILURE(quit(t));
 }
 
 }  // namespace

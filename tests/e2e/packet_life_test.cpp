@@ -9,10 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -26,30 +24,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::hotkeyOf;
+using testing::kPatience;
 using testing::shellWord;
 using testing::TempDir;
 using testing::TmuxSession;
 
-// Opening and closing run real archivers under the sanitizers: a patient
-// deadline that only catches a hang.
-constexpr std::chrono::seconds kPatience{20};
-
-bool waitFor(TmuxSession& t, const std::string& text) { return t.waitFor(text, kPatience); }
-bool waitForRegex(TmuxSession& t, const std::string& pattern) {
-    const std::regex re(pattern);
-    return t.waitUntil([&re](const std::string& pane) { return std::regex_search(pane, re); }, kPatience);
-}
-
-class PacketLife : public ::testing::Test {
+class PacketLife : public testing::DemoHomeTest {
 protected:
     void SetUp() override {
-        if (!testing::tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
-        program = testing::binaryDir() / "quillon";
-        ASSERT_TRUE(fs::exists(program));
-        ASSERT_TRUE(testing::makeDemoHome(home.path()));
+        DemoHomeTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_TRUE(fs::exists(home / "DOWNLOAD" / "DEMOBBS.SU1")) << "quillon-mkdemo made no demo packets";
-        strings = testing::demoLanguage(home.path());
-        ASSERT_EQ(strings.size(), 275u);
     }
 
     // The reader started in the home; the pid of each start goes to
@@ -61,31 +46,10 @@ protected:
         return s + "; echo finished; sleep 60";
     }
 
-    void toMainMenu(TmuxSession& t) {
-        ASSERT_TRUE(waitFor(t, "Public beta version info")) << t.last();
-        t.keys("x");
-        ASSERT_TRUE(waitFor(t, strings[kLangMainMenuTitle])) << t.last();
-    }
-
-    // From the packet list: the bar onto the row of name, Enter, the menu.
-    void openFromList(TmuxSession& t, const std::string& name) {
-        ASSERT_TRUE(waitFor(t, strings[kLangPacketListTitle])) << t.last();
-        ASSERT_TRUE(waitFor(t, name)) << t.last();
-        const std::string pane = t.last();
-        // Entries start on row 6 with the bar on the first.
-        int wanted = -1;
-        for (int r = 6; r <= 25 && wanted < 0; ++r)
-            if (TmuxSession::cells(pane, r, 1, 80).find(name) != std::string::npos) wanted = r;
-        ASSERT_GE(wanted, 6) << pane;
-        for (int row = 6; row < wanted; ++row) t.keys("Down");
-        t.keys("Enter");
-        ASSERT_TRUE(waitFor(t, strings[kLangPacketMenuTitle])) << t.last();
-    }
-
     // Packet menu item 1: the first visit of an opened demo packet's area
     // list shows the personal-mail scan result (area 1 holds a message to
-    // the user); Escape leaves it for the list.
-    void toAreaList(TmuxSession& t) {
+    // the user) over the list; Escape leaves it for the list.
+    void toAreaListBehindResult(TmuxSession& t) {
         t.keys(hotkeyOf(strings[kLangPacketMenuRead]));
         ASSERT_TRUE(waitFor(t, strings[kLangAreaListTitle])) << t.last();
         ASSERT_TRUE(waitFor(t, strings[kLangPersonalResult])) << t.last();
@@ -106,17 +70,13 @@ protected:
         t.keys("Escape");
         ASSERT_TRUE(waitFor(t, strings[kLangAreaListTitle])) << t.last();
     }
-
-    TempDir home;
-    fs::path program;
-    std::vector<std::string> strings;
 };
 
 TEST_F(PacketLife, ReadCloseWithBookmarksReopenAndTheListShowsStatistics) {
     TmuxSession t("sh -c " + shellWord(script(1)));
     ASSERT_NO_FATAL_FAILURE(toMainMenu(t));
     t.keys("Enter");
-    ASSERT_NO_FATAL_FAILURE(openFromList(t, "DEMOBBS  SU1"));
+    ASSERT_NO_FATAL_FAILURE(openFromPacketList(t, "DEMOBBS  SU1"));
     EXPECT_TRUE(t.waitUntil(
         [](const std::string& menu) {
             return menu.find("Blue Wave") != std::string::npos && menu.find("The Demo Board") != std::string::npos;
@@ -124,7 +84,7 @@ TEST_F(PacketLife, ReadCloseWithBookmarksReopenAndTheListShowsStatistics) {
         kPatience))
         << t.last();
 
-    ASSERT_NO_FATAL_FAILURE(toAreaList(t));
+    ASSERT_NO_FATAL_FAILURE(toAreaListBehindResult(t));
     // Three messages in area 1, one personal, all unread.
     ASSERT_TRUE(waitForRegex(t, "1 Local chat +3 +1 +3")) << t.last();
     ASSERT_NO_FATAL_FAILURE(readFirstMessage(t));
@@ -146,29 +106,23 @@ TEST_F(PacketLife, ReadCloseWithBookmarksReopenAndTheListShowsStatistics) {
     // The packet list shows the statistics of the visit.
     t.keys("Enter");
     ASSERT_TRUE(waitForRegex(t, "DEMOBBS  001 .*│ +5 +1 +20%  Bwave No")) << t.last();
-    ASSERT_NO_FATAL_FAILURE(openFromList(t, "DEMOBBS  001"));
-    ASSERT_NO_FATAL_FAILURE(toAreaList(t));
+    ASSERT_NO_FATAL_FAILURE(openFromPacketList(t, "DEMOBBS  001"));
+    ASSERT_NO_FATAL_FAILURE(toAreaListBehindResult(t));
     EXPECT_TRUE(waitForRegex(t, "1 Local chat +3 +1 +2")) << t.last();
 
     // Close again and quit.
     t.keys("Escape");
     ASSERT_TRUE(waitFor(t, strings[kLangPacketMenuTitle])) << t.last();
-    t.keys(hotkeyOf(strings[kLangPacketMenuClose]));
-    ASSERT_TRUE(waitFor(t, strings[kLangCloseFirstLine])) << t.last();
-    t.keys("Enter");
-    ASSERT_TRUE(waitFor(t, strings[kLangMainMenuTitle])) << t.last();
-    t.keys("Escape");
-    ASSERT_TRUE(waitFor(t, strings[kLangQuitTitle])) << t.last();
-    t.keys("Enter");
-    ASSERT_TRUE(waitFor(t, "finished")) << t.last();
+    ASSERT_NO_FATAL_FAILURE(closePacket(t));
+    ASSERT_NO_FATAL_FAILURE(quit(t));
 }
 
 TEST_F(PacketLife, KilledWhileOpenTheNextStartResumesWithTheReadMarks) {
     TmuxSession t("sh -c " + shellWord(script(2)));
     ASSERT_NO_FATAL_FAILURE(toMainMenu(t));
     t.keys("Enter");
-    ASSERT_NO_FATAL_FAILURE(openFromList(t, "DEMOBBS  SU1"));
-    ASSERT_NO_FATAL_FAILURE(toAreaList(t));
+    ASSERT_NO_FATAL_FAILURE(openFromPacketList(t, "DEMOBBS  SU1"));
+    ASSERT_NO_FATAL_FAILURE(toAreaListBehindResult(t));
     ASSERT_NO_FATAL_FAILURE(readFirstMessage(t));
     ASSERT_TRUE(waitForRegex(t, "1 Local chat +3 +1 +2")) << t.last();
 
@@ -183,20 +137,14 @@ TEST_F(PacketLife, KilledWhileOpenTheNextStartResumesWithTheReadMarks) {
     t.keys("Enter");
     ASSERT_TRUE(waitFor(t, strings[kLangPacketMenuTitle])) << t.last();
     EXPECT_TRUE(waitFor(t, "The Demo Board")) << t.last();
-    ASSERT_NO_FATAL_FAILURE(toAreaList(t));
+    ASSERT_NO_FATAL_FAILURE(toAreaListBehindResult(t));
     EXPECT_TRUE(waitForRegex(t, "1 Local chat +3 +1 +2")) << t.last();
 
     t.keys("Escape");
     ASSERT_TRUE(waitFor(t, strings[kLangPacketMenuTitle])) << t.last();
-    t.keys(hotkeyOf(strings[kLangPacketMenuClose]));
-    ASSERT_TRUE(waitFor(t, strings[kLangCloseFirstLine])) << t.last();
-    t.keys("Enter");
-    ASSERT_TRUE(waitFor(t, strings[kLangMainMenuTitle])) << t.last();
+    ASSERT_NO_FATAL_FAILURE(closePacket(t));
     EXPECT_FALSE(fs::exists(home / "WORK" / "~RESTART.QLN"));
-    t.keys("Escape");
-    ASSERT_TRUE(waitFor(t, strings[kLangQuitTitle])) << t.last();
-    t.keys("Enter");
-    ASSERT_TRUE(waitFor(t, "finished")) << t.last();
+    ASSERT_NO_FATAL_FAILURE(quit(t));
 }
 
 TEST_F(PacketLife, APacketNamedOnTheCommandLineOpensAtOnce) {

@@ -6,9 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include "support/demo_home.h"
@@ -21,11 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::hotkeyOf;
+using testing::kPatience;
 using testing::shellWord;
 using testing::TempDir;
 using testing::TmuxSession;
-
-constexpr std::chrono::seconds kPatience{20};
 
 class PgpAndRequests : public testing::DemoHomeTest {
 protected:
@@ -33,66 +30,36 @@ protected:
         DemoHomeTest::SetUp();
         if (IsSkipped()) return;
         if (testing::commandOutput("command -v unzip").empty()) GTEST_SKIP() << "unzip is not installed";
-        editor = home / "editor.sh";
-        testing::writeFile(editor, "#!/bin/sh\nprintf 'Typed in the stand-in editor.\\n' >> \"$1\"\n");
-        fs::permissions(editor, fs::perms::owner_all);
+        useStandInEditor({"Typed in the stand-in editor."});
     }
 
     std::string script(const std::string& gnupg_home = "", const std::string& path_first = "") const {
-        std::string env = "COMSPEC=/bin/sh ASAN_OPTIONS=detect_leaks=0 VISUAL=" + shellWord(editor.string()) +
-                          " EDITOR=" + shellWord(editor.string());
+        std::string env;
         if (!gnupg_home.empty()) env += " GNUPGHOME=" + shellWord(gnupg_home);
         if (!path_first.empty()) env += " PATH=" + shellWord(path_first) + ":\"$PATH\"";
-        return "cd " + shellWord(home.path().string()) + " && export " + env + "; " + shellWord(program.string()) +
-               "; echo finished; sleep 60";
-    }
-
-    bool waitFor(TmuxSession& t, const std::string& text) { return t.waitFor(text, kPatience); }
-    bool waitForRegex(TmuxSession& t, const std::string& pattern) {
-        const std::regex re(pattern);
-        return t.waitUntil([&re](const std::string& pane) { return std::regex_search(pane, re); }, kPatience);
+        return readerScript(env);
     }
 
     // From the start to the packet menu of the zipped demo packet.
     void openDemoPacket(TmuxSession& t) {
-        ASSERT_TRUE(waitFor(t, "Public beta version info")) << t.last();
-        t.keys("x");
-        ASSERT_TRUE(waitFor(t, strings[0])) << t.last();
+        ASSERT_NO_FATAL_FAILURE(toMainMenu(t));
         t.keys("Enter");
-        ASSERT_TRUE(waitFor(t, strings[9])) << t.last();
-        ASSERT_TRUE(waitFor(t, "DEMOBBS  SU1")) << t.last();
-        const std::string pane = t.last();
-        int wanted = -1;
-        for (int r = 6; r <= 25 && wanted < 0; ++r)
-            if (TmuxSession::cells(pane, r, 1, 80).find("DEMOBBS  SU1") != std::string::npos) wanted = r;
-        ASSERT_GE(wanted, 6) << pane;
-        for (int row = 6; row < wanted; ++row) t.keys("Down");
-        t.keys("Enter");
-        ASSERT_TRUE(waitFor(t, strings[11])) << t.last();
+        ASSERT_NO_FATAL_FAILURE(openFromPacketList(t, "DEMOBBS  SU1"));
     }
 
     // Close from the packet menu; the reply packet, unzipped.
     void closeAndUnzip(TmuxSession& t, const TempDir& into) {
-        t.keys(hotkeyOf(strings[18]));
-        ASSERT_TRUE(waitFor(t, strings[48])) << t.last();
-        t.keys("Enter");
-        ASSERT_TRUE(waitFor(t, strings[0])) << t.last();
+        ASSERT_NO_FATAL_FAILURE(closePacket(t));
         const fs::path reply_packet = home / "UPLOAD" / "DEMOBBS.NEW";
         ASSERT_TRUE(fs::exists(reply_packet));
-        ASSERT_EQ(testing::commandOutput("cd " + shellWord(into.path().string()) + " && unzip -q " +
-                                         shellWord(reply_packet.string()) + " && echo unzipped"),
-                  "unzipped\n");
+        ASSERT_TRUE(testing::unzipInto(reply_packet, into.path()));
     }
 
     // Packet menu to message #3 of area 1 (the title scan is sorted by
     // subject: #1, #3, #2); a reply with clear-signing on, saved; the
     // tagline list comes up.
     void replyWithClearSign(TmuxSession& t) {
-        t.keys(hotkeyOf(strings[12]));
-        ASSERT_TRUE(waitFor(t, strings[89])) << t.last();
-        t.keys("Escape");
-        ASSERT_TRUE(t.waitGone(strings[89], kPatience)) << t.last();
-        ASSERT_TRUE(waitFor(t, strings[21])) << t.last();
+        ASSERT_NO_FATAL_FAILURE(toAreaList(t));
         t.keys("Enter");
         ASSERT_TRUE(waitForRegex(t, "Msg# +From")) << t.last();
         t.keys("Down");
@@ -110,22 +77,8 @@ protected:
         // The menu is gone; the form marks its PGP option.
         ASSERT_TRUE(t.waitGone(testing::withoutHotkeyMark(strings[186]), kPatience)) << t.last();
         EXPECT_TRUE(waitForRegex(t, "\u221A " + testing::withoutHotkeyMark(strings[153]))) << t.last();
-        t.keys("F10");
-        ASSERT_TRUE(waitFor(t, "Save the message")) << t.last();
-        t.keys("Enter");
-        ASSERT_TRUE(waitFor(t, "Select tagline")) << t.last();
+        ASSERT_NO_FATAL_FAILURE(saveToTaglineList(t));
     }
-
-    void backToPacketMenu(TmuxSession& t) {
-        t.keys("Escape");
-        ASSERT_TRUE(waitForRegex(t, "Msg# +From")) << t.last();
-        t.keys("Escape");
-        ASSERT_TRUE(waitFor(t, strings[21])) << t.last();
-        t.keys("Escape");
-        ASSERT_TRUE(waitFor(t, strings[11])) << t.last();
-    }
-
-    fs::path editor;
 };
 
 TEST_F(PgpAndRequests, AClearSignedReplyIsSignedInTheReplyPacket) {
@@ -157,10 +110,7 @@ TEST_F(PgpAndRequests, AClearSignedReplyIsSignedInTheReplyPacket) {
                                      " | sort"),
               "00001.MSG\nDEMOBBS.UPL\n");
 
-    t.keys("Escape");
-    ASSERT_TRUE(waitFor(t, strings[5])) << t.last();
-    t.keys("Enter");
-    ASSERT_TRUE(waitFor(t, "finished")) << t.last();
+    ASSERT_NO_FATAL_FAILURE(quit(t));
 }
 
 TEST_F(PgpAndRequests, AHangingPgpIsLeftWithCtrlCAndNothingIsStored) {
@@ -181,15 +131,9 @@ TEST_F(PgpAndRequests, AHangingPgpIsLeftWithCtrlCAndNothingIsStored) {
     ASSERT_TRUE(waitFor(t, "Works for me.")) << t.last();
     ASSERT_NO_FATAL_FAILURE(backToPacketMenu(t));
     EXPECT_TRUE(waitForRegex(t, "Replies +: 0 ")) << t.last();
-    t.keys(hotkeyOf(strings[18]));
-    ASSERT_TRUE(waitFor(t, strings[48])) << t.last();
-    t.keys("Enter");
-    ASSERT_TRUE(waitFor(t, strings[0])) << t.last();
+    ASSERT_NO_FATAL_FAILURE(closePacket(t));
     EXPECT_FALSE(fs::exists(home / "UPLOAD" / "DEMOBBS.NEW"));
-    t.keys("Escape");
-    ASSERT_TRUE(waitFor(t, strings[5])) << t.last();
-    t.keys("Enter");
-    ASSERT_TRUE(waitFor(t, "finished")) << t.last();
+    ASSERT_NO_FATAL_FAILURE(quit(t));
 }
 
 TEST_F(PgpAndRequests, TwoFilesRequestedFromTheNewFilesList) {
@@ -224,10 +168,7 @@ TEST_F(PgpAndRequests, TwoFilesRequestedFromTheNewFilesList) {
     expected.resize(26, '\0');
     EXPECT_EQ(testing::readFile(unzipped / "DEMOBBS.REQ"), expected);
 
-    t.keys("Escape");
-    ASSERT_TRUE(waitFor(t, strings[5])) << t.last();
-    t.keys("Enter");
-    ASSERT_TRUE(waitFor(t, "finished")) << t.last();
+    ASSERT_NO_FATAL_FAILURE(quit(t));
 }
 
 }  // namespace

@@ -9,11 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include "packets/qwk/qwk_records.h"
@@ -26,12 +24,10 @@ namespace quillon {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::hotkeyOf;
 using testing::shellWord;
 using testing::TempDir;
 using testing::TmuxSession;
 
-constexpr std::chrono::seconds kPatience{20};
 constexpr char kLongSubject[] = "A long subject that the QWK header field could never hold";
 
 class QwkReply : public testing::DemoHomeTest {
@@ -41,58 +37,21 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         if (testing::commandOutput("command -v unzip").empty()) GTEST_SKIP() << "unzip is not installed";
         ASSERT_TRUE(fs::exists(home / "DOWNLOAD" / "DEMOQWK.QWK")) << "quillon-mkdemo made no QWK packet";
-        editor = home / "editor.sh";
-        testing::writeFile(editor, "#!/bin/sh\nprintf 'Typed in the stand-in editor.\\nSecond line.\\n' >> \"$1\"\n");
-        fs::permissions(editor, fs::perms::owner_all);
+        useStandInEditor({"Typed in the stand-in editor.", "Second line."});
     }
-
-    std::string script() const {
-        return "cd " + shellWord(home.path().string()) +
-               " && export COMSPEC=/bin/sh ASAN_OPTIONS=detect_leaks=0 VISUAL=" + shellWord(editor.string()) +
-               " EDITOR=" + shellWord(editor.string()) + "; " + shellWord(program.string()) +
-               "; echo finished; sleep 60";
-    }
-
-    bool waitFor(TmuxSession& t, const std::string& text) { return t.waitFor(text, kPatience); }
-    bool waitForRegex(TmuxSession& t, const std::string& pattern) {
-        const std::regex re(pattern);
-        return t.waitUntil([&re](const std::string& pane) { return std::regex_search(pane, re); }, kPatience);
-    }
-
-    // The bar onto the row holding `text` (rows from `first`), Enter.
-    void choose(TmuxSession& t, const std::string& text, int first) {
-        ASSERT_TRUE(waitFor(t, text)) << t.last();
-        const std::string pane = t.last();
-        int wanted = -1;
-        for (int r = first; r <= 25 && wanted < 0; ++r)
-            if (TmuxSession::cells(pane, r, 1, 80).find(text) != std::string::npos) wanted = r;
-        ASSERT_GE(wanted, first) << pane;
-        for (int row = first; row < wanted; ++row) t.keys("Down");
-        t.keys("Enter");
-    }
-
-    fs::path editor;
 };
 
 TEST_F(QwkReply, AZippedQwkPacketReadAnsweredAndClosedGivesTheReplyPacketADoorReads) {
     const auto started = std::time(nullptr);
-    TmuxSession t("sh -c " + shellWord(script()));
-    ASSERT_TRUE(waitFor(t, "Public beta version info")) << t.last();
-    t.keys("x");
-    ASSERT_TRUE(waitFor(t, strings[0])) << t.last();
+    TmuxSession t("sh -c " + shellWord(readerScript()));
+    ASSERT_NO_FATAL_FAILURE(toMainMenu(t));
     t.keys("Enter");
-    ASSERT_TRUE(waitFor(t, strings[9])) << t.last();
-    ASSERT_NO_FATAL_FAILURE(choose(t, "DEMOQWK  QWK", 6));
-    ASSERT_TRUE(waitFor(t, strings[11])) << t.last();
+    ASSERT_NO_FATAL_FAILURE(openFromPacketList(t, "DEMOQWK  QWK"));
     EXPECT_TRUE(waitFor(t, "QWK Demo Board")) << t.last();
 
     // The area list, past the personal-mail result: every conference with
     // messages (the list leaves the empty ones out).
-    t.keys(hotkeyOf(strings[12]));
-    ASSERT_TRUE(waitFor(t, strings[89])) << t.last();
-    t.keys("Escape");
-    ASSERT_TRUE(t.waitGone(strings[89], kPatience)) << t.last();
-    ASSERT_TRUE(waitFor(t, strings[21])) << t.last();
+    ASSERT_NO_FATAL_FAILURE(toAreaList(t));
     for (const char* title : {"Main Board", "General Chat", "Programming", "Far Away Conference"})
         EXPECT_TRUE(waitFor(t, title)) << title << "\n" << t.last();
 
@@ -111,35 +70,19 @@ TEST_F(QwkReply, AZippedQwkPacketReadAnsweredAndClosedGivesTheReplyPacketADoorRe
     ASSERT_TRUE(waitFor(t, "Reply in General Chat")) << t.last();
     EXPECT_TRUE(waitForRegex(t, "To +: Penelope Longname-Smythe")) << t.last();
     EXPECT_TRUE(waitFor(t, kLongSubject)) << t.last();
-    t.keys("F10");
-    ASSERT_TRUE(waitFor(t, "Save the message")) << t.last();
-    t.keys("Enter");
-    ASSERT_TRUE(waitFor(t, "Select tagline")) << t.last();
-    t.keys("Escape");
-    ASSERT_TRUE(t.waitGone("Select tagline", kPatience)) << t.last();
-    ASSERT_TRUE(waitFor(t, "The subject of this message is longer")) << t.last();
+    ASSERT_NO_FATAL_FAILURE(saveWithoutTagline(t, "The subject of this message is longer"));
 
     // Out to the packet menu and close.
-    t.keys("Escape");
-    ASSERT_TRUE(waitForRegex(t, "Msg# +From")) << t.last();
-    t.keys("Escape");
-    ASSERT_TRUE(waitFor(t, strings[21])) << t.last();
-    t.keys("Escape");
-    ASSERT_TRUE(waitFor(t, strings[11])) << t.last();
+    ASSERT_NO_FATAL_FAILURE(backToPacketMenu(t));
     EXPECT_TRUE(waitForRegex(t, "Replies +: 1 ")) << t.last();
-    t.keys(hotkeyOf(strings[18]));
-    ASSERT_TRUE(waitFor(t, strings[48])) << t.last();
-    t.keys("Enter");
-    ASSERT_TRUE(waitFor(t, strings[0])) << t.last();
+    ASSERT_NO_FATAL_FAILURE(closePacket(t));
 
     // The reply packet holds the reply file only.
     const fs::path reply_packet = home / "UPLOAD" / "DEMOQWK.REP";
     ASSERT_TRUE(fs::exists(reply_packet));
     EXPECT_EQ(testing::commandOutput("unzip -Z1 " + shellWord(reply_packet.string())), "DEMOQWK.MSG\n");
     TempDir unzipped;
-    ASSERT_EQ(testing::commandOutput("cd " + shellWord(unzipped.path().string()) + " && unzip -q " +
-                                     shellWord(reply_packet.string()) + " && echo unzipped"),
-              "unzipped\n");
+    ASSERT_TRUE(testing::unzipInto(reply_packet, unzipped.path()));
     const std::string msg = testing::readFile(unzipped / "DEMOQWK.MSG");
     ASSERT_EQ(msg.size() % 128, 0u);
     ASSERT_GE(msg.size(), 3u * 128);
@@ -181,10 +124,7 @@ TEST_F(QwkReply, AZippedQwkPacketReadAnsweredAndClosedGivesTheReplyPacketADoorRe
     // Padded with spaces to the last block only.
     EXPECT_LT(text.size() - end, 128u);
 
-    t.keys("Escape");
-    ASSERT_TRUE(waitFor(t, strings[5])) << t.last();
-    t.keys("Enter");
-    ASSERT_TRUE(waitFor(t, "finished")) << t.last();
+    ASSERT_NO_FATAL_FAILURE(quit(t));
 }
 
 }  // namespace

@@ -9,11 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -31,15 +29,7 @@ using testing::shellWord;
 using testing::TempDir;
 using testing::TmuxSession;
 
-constexpr std::chrono::seconds kPatience{20};
-
 constexpr char kEditorLines[] = "Typed in the stand-in editor.\r\nSecond line of the text.\r\n";
-
-bool waitFor(TmuxSession& t, const std::string& text) { return t.waitFor(text, kPatience); }
-bool waitForRegex(TmuxSession& t, const std::string& pattern) {
-    const std::regex re(pattern);
-    return t.waitUntil([&re](const std::string& pane) { return std::regex_search(pane, re); }, kPatience);
-}
 
 std::string field(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 template <size_t N>
@@ -71,91 +61,37 @@ std::string styleBefore(const std::string& styled, int r, const std::string& wor
     return line.substr(from, at - from);
 }
 
-class Writing : public ::testing::Test {
+class Writing : public testing::DemoHomeTest {
 protected:
     void SetUp() override {
-        if (!testing::tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+        DemoHomeTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         if (testing::commandOutput("command -v unzip").empty()) GTEST_SKIP() << "unzip is not installed";
-        program = testing::binaryDir() / "quillon";
-        ASSERT_TRUE(fs::exists(program));
-        ASSERT_TRUE(testing::makeDemoHome(home.path()));
         ASSERT_TRUE(fs::exists(home / "DOWNLOAD" / "DEMOBBS.SU1")) << "quillon-mkdemo made no demo packets";
-        strings = testing::demoLanguage(home.path());
-        ASSERT_EQ(strings.size(), 275u);
-        editor = home / "editor.sh";
-        testing::writeFile(editor,
-                           "#!/bin/sh\nprintf 'Typed in the stand-in editor.\\nSecond line of the text.\\n' >> \"$1\"\n");
-        fs::permissions(editor, fs::perms::owner_all);
-    }
-
-    // The reader in the home with the stand-in as the editor; the trailing
-    // sleep only holds the pane open.
-    std::string script() const {
-        return "cd " + shellWord(home.path().string()) +
-               " && export COMSPEC=/bin/sh ASAN_OPTIONS=detect_leaks=0 VISUAL=" + shellWord(editor.string()) +
-               " EDITOR=" + shellWord(editor.string()) + "; " + shellWord(program.string()) +
-               "; echo finished; sleep 60";
+        useStandInEditor({"Typed in the stand-in editor.", "Second line of the text."});
     }
 
     // From the packet list: the bar onto the row of name, Enter.
     void chooseFromList(TmuxSession& t, const std::string& name) {
         ASSERT_TRUE(waitFor(t, strings[9])) << t.last();
-        ASSERT_TRUE(waitFor(t, name)) << t.last();
-        const std::string pane = t.last();
-        int wanted = -1;
-        for (int r = 6; r <= 25 && wanted < 0; ++r)
-            if (TmuxSession::cells(pane, r, 1, 80).find(name) != std::string::npos) wanted = r;
-        ASSERT_GE(wanted, 6) << pane;
-        for (int row = 6; row < wanted; ++row) t.keys("Down");
-        t.keys("Enter");
+        ASSERT_NO_FATAL_FAILURE(choose(t, name, 6));
     }
 
     // Packet menu item 1, past the personal-mail result, into area 1's
     // title scan (sorted by subject: #1, #3, #2).
     void toTitleScan(TmuxSession& t) {
-        t.keys(hotkeyOf(strings[12]));
-        ASSERT_TRUE(waitFor(t, strings[89])) << t.last();
-        t.keys("Escape");
-        ASSERT_TRUE(t.waitGone(strings[89], kPatience)) << t.last();
-        ASSERT_TRUE(waitFor(t, strings[21])) << t.last();
+        ASSERT_NO_FATAL_FAILURE(toAreaList(t));
         t.keys("Enter");
         ASSERT_TRUE(waitForRegex(t, "Msg# +From")) << t.last();
     }
-
-    // The composer from the form on: accept it, the editor runs, save
-    // from the post-edit menu, no tagline; back at the message.
-    void acceptAndSave(TmuxSession& t) {
-        t.keys("F10");
-        ASSERT_TRUE(waitFor(t, "Save the message")) << t.last();
-        t.keys("Enter");
-        ASSERT_TRUE(waitFor(t, "Select tagline")) << t.last();
-        t.keys("Escape");
-        ASSERT_TRUE(t.waitGone("Select tagline", kPatience)) << t.last();
-        ASSERT_TRUE(waitFor(t, "Works for me.")) << t.last();
-    }
-
-    void closePacket(TmuxSession& t) {
-        t.keys(hotkeyOf(strings[18]));
-        ASSERT_TRUE(waitFor(t, strings[48])) << t.last();
-        t.keys("Enter");
-        ASSERT_TRUE(waitFor(t, strings[0])) << t.last();
-    }
-
-    TempDir home;
-    fs::path program;
-    fs::path editor;
-    std::vector<std::string> strings;
 };
 
 TEST_F(Writing, ReplyNewMessageAndNetmailMakeTheReplyPacketWhichLoadsBack) {
     const auto started = std::time(nullptr);
-    TmuxSession t("sh -c " + shellWord(script()));
-    ASSERT_TRUE(waitFor(t, "Public beta version info")) << t.last();
-    t.keys("x");
-    ASSERT_TRUE(waitFor(t, strings[0])) << t.last();
+    TmuxSession t("sh -c " + shellWord(readerScript()));
+    ASSERT_NO_FATAL_FAILURE(toMainMenu(t));
     t.keys("Enter");
-    ASSERT_NO_FATAL_FAILURE(chooseFromList(t, "DEMOBBS  SU1"));
-    ASSERT_TRUE(waitFor(t, strings[11])) << t.last();
+    ASSERT_NO_FATAL_FAILURE(openFromPacketList(t, "DEMOBBS  SU1"));
     ASSERT_NO_FATAL_FAILURE(toTitleScan(t));
 
     // Message #3, from Bob Builder to All.
@@ -168,7 +104,7 @@ TEST_F(Writing, ReplyNewMessageAndNetmailMakeTheReplyPacketWhichLoadsBack) {
     t.keys("R");
     ASSERT_TRUE(waitFor(t, "Reply in Local chat")) << t.last();
     EXPECT_TRUE(waitForRegex(t, "To +: Bob Builder")) << t.last();
-    ASSERT_NO_FATAL_FAILURE(acceptAndSave(t));
+    ASSERT_NO_FATAL_FAILURE(saveWithoutTagline(t, "Works for me."));
 
     // A new message in the area: To "All", the subject typed.
     t.keys("E");
@@ -176,7 +112,7 @@ TEST_F(Writing, ReplyNewMessageAndNetmailMakeTheReplyPacketWhichLoadsBack) {
     t.keys("Enter");
     t.type("A new topic");
     ASSERT_TRUE(waitForRegex(t, "Subject : A new topic")) << t.last();
-    ASSERT_NO_FATAL_FAILURE(acceptAndSave(t));
+    ASSERT_NO_FATAL_FAILURE(saveWithoutTagline(t, "Works for me."));
 
     // A netmail reply: private, to 2:221/7.
     t.keys("N");
@@ -187,15 +123,10 @@ TEST_F(Writing, ReplyNewMessageAndNetmailMakeTheReplyPacketWhichLoadsBack) {
     t.keys("Down Down Down");
     t.type("2:221/7");
     ASSERT_TRUE(waitForRegex(t, "Address : 2:221/7")) << t.last();
-    ASSERT_NO_FATAL_FAILURE(acceptAndSave(t));
+    ASSERT_NO_FATAL_FAILURE(saveWithoutTagline(t, "Works for me."));
 
     // Out to the packet menu, which counts the replies, and close.
-    t.keys("Escape");
-    ASSERT_TRUE(waitForRegex(t, "Msg# +From")) << t.last();
-    t.keys("Escape");
-    ASSERT_TRUE(waitFor(t, strings[21])) << t.last();
-    t.keys("Escape");
-    ASSERT_TRUE(waitFor(t, strings[11])) << t.last();
+    ASSERT_NO_FATAL_FAILURE(backToPacketMenu(t));
     EXPECT_TRUE(waitForRegex(t, "Replies +: 3 ")) << t.last();
     ASSERT_NO_FATAL_FAILURE(closePacket(t));
 
@@ -203,9 +134,7 @@ TEST_F(Writing, ReplyNewMessageAndNetmailMakeTheReplyPacketWhichLoadsBack) {
     const fs::path reply_packet = home / "UPLOAD" / "DEMOBBS.NEW";
     ASSERT_TRUE(fs::exists(reply_packet));
     TempDir unzipped;
-    ASSERT_EQ(testing::commandOutput("cd " + shellWord(unzipped.path().string()) + " && unzip -q " +
-                                     shellWord(reply_packet.string()) + " && echo unzipped"),
-              "unzipped\n");
+    ASSERT_TRUE(testing::unzipInto(reply_packet, unzipped.path()));
     const std::string upl = testing::readFile(unzipped / "DEMOBBS.UPL");
     ASSERT_EQ(upl.size(), msgbase::UPL_HEADER_SIZE + 3u * msgbase::UPL_RECORD_SIZE);
     msgbase::UplHeader header;
@@ -288,19 +217,11 @@ TEST_F(Writing, ReplyNewMessageAndNetmailMakeTheReplyPacketWhichLoadsBack) {
     EXPECT_NE(styleBefore(styled, 2, "Replied"), styleBefore(styled, 2, "Saved")) << styled;
 
     // Closing again packs the loaded replies once more.
-    t.keys("Escape");
-    ASSERT_TRUE(waitForRegex(t, "Msg# +From")) << t.last();
-    t.keys("Escape");
-    ASSERT_TRUE(waitFor(t, strings[21])) << t.last();
-    t.keys("Escape");
-    ASSERT_TRUE(waitFor(t, strings[11])) << t.last();
+    ASSERT_NO_FATAL_FAILURE(backToPacketMenu(t));
     ASSERT_NO_FATAL_FAILURE(closePacket(t));
     EXPECT_EQ(testing::commandOutput("unzip -Z1 " + shellWord(reply_packet.string()) + " | sort"),
               "00001.MSG\n00002.MSG\n00003.MSG\nDEMOBBS.UPL\n");
-    t.keys("Escape");
-    ASSERT_TRUE(waitFor(t, strings[5])) << t.last();
-    t.keys("Enter");
-    ASSERT_TRUE(waitFor(t, "finished")) << t.last();
+    ASSERT_NO_FATAL_FAILURE(quit(t));
 }
 
 }  // namespace
