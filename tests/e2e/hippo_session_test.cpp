@@ -96,9 +96,7 @@ TEST_F(HippoSession, AZippedPacketReadAndANetmailAnsweredGiveTheReplyFileADoorRe
     TmuxSession t("sh -c " + shellWord(readerScript()));
     ASSERT_NO_FATAL_FAILURE(toMainMenu(t));
     t.keys("Enter");
-    ASSERT_TRUE(waitFor(t, strings[kLangPacketListTitle])) << t.last();
-    ASSERT_NO_FATAL_FAILURE(chooseFromTop(t, "DEMOHIPP WE1", 6));
-    ASSERT_TRUE(waitFor(t, strings[kLangPacketMenuTitle])) << t.last();
+    ASSERT_NO_FATAL_FAILURE(openFromPacketList(t, "DEMOHIPP WE1", true));
     EXPECT_TRUE(waitFor(t, "Hippo Demo Board")) << t.last();
 
     ASSERT_NO_FATAL_FAILURE(toAreaList(t));
@@ -155,9 +153,7 @@ TEST_F(HippoSession, AKeptUnpackedPacketReopensFromItsStoredFilesWithEveryReadMa
     TmuxSession t("sh -c " + shellWord(readerScript()));
     ASSERT_NO_FATAL_FAILURE(toMainMenu(t));
     t.keys("Enter");
-    ASSERT_TRUE(waitFor(t, strings[kLangPacketListTitle])) << t.last();
-    ASSERT_NO_FATAL_FAILURE(chooseFromTop(t, "DEMOHIPP WE1", 6));
-    ASSERT_TRUE(waitFor(t, strings[kLangPacketMenuTitle])) << t.last();
+    ASSERT_NO_FATAL_FAILURE(openFromPacketList(t, "DEMOHIPP WE1", true));
     ASSERT_NO_FATAL_FAILURE(toAreaList(t));
     ASSERT_TRUE(waitForRegex(t, "1 General Chat +3 +1 +3")) << t.last();
     ASSERT_TRUE(waitForRegex(t, "2 Netmail +1 +1 +1")) << t.last();
@@ -185,9 +181,7 @@ TEST_F(HippoSession, AKeptUnpackedPacketReopensFromItsStoredFilesWithEveryReadMa
     // Listed from its record, opened without the archive: the marks are
     // there.
     t.keys("Enter");
-    ASSERT_TRUE(waitFor(t, strings[kLangPacketListTitle])) << t.last();
-    ASSERT_NO_FATAL_FAILURE(chooseFromTop(t, "DEMOHIPP", 6));
-    ASSERT_TRUE(waitFor(t, strings[kLangPacketMenuTitle])) << t.last();
+    ASSERT_NO_FATAL_FAILURE(openFromPacketList(t, "DEMOHIPP", true));
     EXPECT_TRUE(waitFor(t, "Hippo Demo Board")) << t.last();
     ASSERT_NO_FATAL_FAILURE(toAreaList(t));
     EXPECT_TRUE(waitForRegex(t, "1 General Chat +3 +1 +2")) << t.last();

@@ -44,9 +44,7 @@ TEST_F(OutboundSession, SaveShowOwnReplyAndPurgeFromTheMenus) {
     ASSERT_NO_FATAL_FAILURE(openFromPacketList(t, "DEMOBBS  SU1"));
 
     // Area 1's title scan (by subject: #1, #3, #2), message #3.
-    ASSERT_NO_FATAL_FAILURE(toAreaList(t));
-    t.keys("Enter");
-    ASSERT_TRUE(waitForRegex(t, "Msg# +From")) << t.last();
+    ASSERT_NO_FATAL_FAILURE(toTitleScan(t));
     t.keys("Down");
     t.keys("Enter");
     ASSERT_TRUE(waitForRegex(t, "Msg +: +2/3 +#3")) << t.last();

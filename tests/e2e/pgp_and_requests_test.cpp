@@ -59,9 +59,7 @@ protected:
     // subject: #1, #3, #2); a reply with clear-signing on, saved; the
     // tagline list comes up.
     void replyWithClearSign(TmuxSession& t) {
-        ASSERT_NO_FATAL_FAILURE(toAreaList(t));
-        t.keys("Enter");
-        ASSERT_TRUE(waitForRegex(t, "Msg# +From")) << t.last();
+        ASSERT_NO_FATAL_FAILURE(toTitleScan(t));
         t.keys("Down");
         t.keys("Enter");
         ASSERT_TRUE(waitFor(t, "Works for me.")) << t.last();

@@ -76,14 +76,6 @@ protected:
         ASSERT_TRUE(waitFor(t, strings[9])) << t.last();
         ASSERT_NO_FATAL_FAILURE(choose(t, name, 6));
     }
-
-    // Packet menu item 1, past the personal-mail result, into area 1's
-    // title scan (sorted by subject: #1, #3, #2).
-    void toTitleScan(TmuxSession& t) {
-        ASSERT_NO_FATAL_FAILURE(toAreaList(t));
-        t.keys("Enter");
-        ASSERT_TRUE(waitForRegex(t, "Msg# +From")) << t.last();
-    }
 };
 
 TEST_F(Writing, ReplyNewMessageAndNetmailMakeTheReplyPacketWhichLoadsBack) {
@@ -92,6 +84,7 @@ TEST_F(Writing, ReplyNewMessageAndNetmailMakeTheReplyPacketWhichLoadsBack) {
     ASSERT_NO_FATAL_FAILURE(toMainMenu(t));
     t.keys("Enter");
     ASSERT_NO_FATAL_FAILURE(openFromPacketList(t, "DEMOBBS  SU1"));
+    // Area 1's title scan (sorted by subject: #1, #3, #2).
     ASSERT_NO_FATAL_FAILURE(toTitleScan(t));
 
     // Message #3, from Bob Builder to All.

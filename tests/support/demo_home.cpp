@@ -107,8 +107,9 @@ void DemoHomeTest::choose(TmuxSession& t, const std::string& text, int first) {
     t.keys("Enter");
 }
 
-void DemoHomeTest::openFromPacketList(TmuxSession& t, const std::string& name) {
+void DemoHomeTest::openFromPacketList(TmuxSession& t, const std::string& name, bool from_top) {
     ASSERT_TRUE(waitFor(t, strings[kLangPacketListTitle])) << t.last();
+    if (from_top) t.keys("Home");
     // Entries start on row 6 with the bar on the first.
     ASSERT_NO_FATAL_FAILURE(choose(t, name, 6));
     ASSERT_TRUE(waitFor(t, strings[kLangPacketMenuTitle])) << t.last();
@@ -120,6 +121,12 @@ void DemoHomeTest::toAreaList(TmuxSession& t) {
     t.keys("Escape");
     ASSERT_TRUE(t.waitGone(strings[kLangPersonalResult], kPatience)) << t.last();
     ASSERT_TRUE(waitFor(t, strings[kLangAreaListTitle])) << t.last();
+}
+
+void DemoHomeTest::toTitleScan(TmuxSession& t) {
+    ASSERT_NO_FATAL_FAILURE(toAreaList(t));
+    t.keys("Enter");
+    ASSERT_TRUE(waitForRegex(t, "Msg# +From")) << t.last();
 }
 
 void DemoHomeTest::saveToTaglineList(TmuxSession& t) {

@@ -62,11 +62,13 @@ protected:
     void toMainMenu(TmuxSession& t);
     // The bar onto the row holding `text` (rows from `first`), Enter.
     void choose(TmuxSession& t, const std::string& text, int first);
-    // From the packet list: the packet of the row holding name opened, its
-    // packet menu.
-    void openFromPacketList(TmuxSession& t, const std::string& name);
-    // Packet menu item 1, past the personal-mail result: the area list.
+    // From the packet list: the packet of the row holding name opened (the
+    // bar put on the first row first when from_top), its packet menu.
+    void openFromPacketList(TmuxSession& t, const std::string& name, bool from_top = false);
+    // Packet menu item 1, past the personal-mail result: the area list;
+    // toTitleScan goes on into the title scan of its first area.
     void toAreaList(TmuxSession& t);
+    void toTitleScan(TmuxSession& t);
     // The composer from the form on: accepted, the editor run, saved from
     // the post-edit menu; the tagline list. saveWithoutTagline goes on
     // without a tagline and waits for back_text (the message answered).
