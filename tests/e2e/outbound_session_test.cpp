@@ -34,7 +34,8 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         if (testing::commandOutput("command -v unzip").empty()) GTEST_SKIP() << "unzip is not installed";
         useStandInEditor({"Typed in the stand-in editor."});
-    }};
+    }
+};
 
 TEST_F(OutboundSession, SaveShowOwnReplyAndPurgeFromTheMenus) {
     TmuxSession t("sh -c " + shellWord(readerScript()));

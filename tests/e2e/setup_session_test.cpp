@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -21,10 +20,9 @@ namespace quillon {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::kPatience;
 using testing::shellWord;
 using testing::TmuxSession;
-
-constexpr std::chrono::seconds kPatience{20};
 
 using SetupSession = testing::DemoHomeTest;
 
@@ -46,9 +44,7 @@ TEST_F(SetupSession, ChangesAreSavedAndReadAtTheNextStart) {
                           shellWord(program.string()) + "; echo finished; sleep 60";
     {
         TmuxSession t("sh -c " + shellWord(s));
-        ASSERT_TRUE(t.waitFor("Public beta version info", kPatience)) << t.last();
-        t.keys("x");
-        ASSERT_TRUE(t.waitFor(strings[0], kPatience)) << t.last();
+        ASSERT_NO_FATAL_FAILURE(toMainMenu(t));
         t.keys(setup_key);
         ASSERT_TRUE(t.waitFor("Directories  Quit", kPatience)) << t.last();
         t.keys("Right Right Right Right Enter");  // Directories
@@ -80,9 +76,7 @@ TEST_F(SetupSession, ChangesAreSavedAndReadAtTheNextStart) {
     EXPECT_EQ(fieldText(saved.editor_cmd), editor_cmd);
 
     TmuxSession t("sh -c " + shellWord(s));
-    ASSERT_TRUE(t.waitFor("Public beta version info", kPatience)) << t.last();
-    t.keys("x");
-    ASSERT_TRUE(t.waitFor(strings[0], kPatience)) << t.last();
+    ASSERT_NO_FATAL_FAILURE(toMainMenu(t));
     t.keys(setup_key);
     ASSERT_TRUE(t.waitFor("Directories  Quit", kPatience)) << t.last();
     t.keys("Right Right Right Enter");

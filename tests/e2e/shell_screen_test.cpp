@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -16,10 +15,9 @@ namespace quillon {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::kPatience;
 using testing::shellWord;
 using testing::TmuxSession;
-
-constexpr std::chrono::seconds kPatience{20};
 
 using ShellScreen = testing::DemoHomeTest;
 
@@ -31,9 +29,7 @@ TEST_F(ShellScreen, EveryShellStartsOnAClearedScreen) {
                           " && export COMSPEC=/bin/sh PS1='shell> ' ASAN_OPTIONS=detect_leaks=0 && " +
                           shellWord(program.string()) + "; echo finished; sleep 60";
     TmuxSession t("sh -c " + shellWord(s));
-    ASSERT_TRUE(t.waitFor("Public beta version info", kPatience)) << t.last();
-    t.keys("x");
-    ASSERT_TRUE(t.waitFor(strings[0], kPatience)) << t.last();  // the main menu
+    ASSERT_NO_FATAL_FAILURE(toMainMenu(t));  // the main menu
 
     for (int n = 1; n <= 2; ++n) {
         SCOPED_TRACE(n);
