@@ -425,7 +425,7 @@ void OmenPacket::listBulletin() {
     bulletins_.push_back(msgbase::Bulletin{platform::baseName(path), msgbase::bulletinDateText(t ? *t : 0)});
 }
 
-std::string OmenPacket::newFilesPath() const {
+std::string OmenPacket::newFilesListPath() {
     const std::string path = platform::findCaseless(work_dir_, "NFILE" + settings_.board_id + ".BBS");
     return !path.empty() && platform::fileExists(path) ? path : std::string();
 }

@@ -63,6 +63,9 @@ public:
     std::string messageTo(int n) override;
     std::string messageSubject(int n) override;
     std::string extractText(const std::string& directory) override;
+    // The packet's new-files list "NFILE??.BBS" in the Work path, "" when
+    // it has none.
+    std::string newFilesListPath() override;
     std::string statusAddressee(uint64_t k, int area, int n) override;
     void openReplies() override;
     void closeReplies() override;
@@ -77,12 +80,13 @@ public:
     // Messages in MSGS.IDX (those of boards the board list does not name
     // included).
     uint32_t importedMessages() const { return header_count_; }
-    // The packet's new-files list, "" when it has none.
-    std::string newFilesPath() const;
 
 protected:
     uint32_t availableMessages(uint32_t first, uint32_t counted) override;
-    void emptyHeaderWindow() override { header_first_ = 0, header_loaded_ = 0; }
+    void emptyHeaderWindow() override {
+        header_first_ = 0;
+        header_loaded_ = 0;
+    }
     int indexRecordLimit() const override;
 
 private:

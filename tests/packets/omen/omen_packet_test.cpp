@@ -514,6 +514,16 @@ TEST_F(OmenPacketTest, TheBulletinIsListedWhenThePacketHasOne) {
     EXPECT_TRUE(omen().bulletins().empty());
 }
 
+TEST_F(OmenPacketTest, TheNewFilesListIsTheBoardsNfileFile) {
+    twoBoards().write(work());
+    ASSERT_EQ(open(), msgbase::OPEN_OK);
+    EXPECT_EQ(omen().newFilesListPath(), "");
+    msgbase::theOpenPacket().end();
+    twoBoards().file("NFILECD.BBS", "other board\r\n").file("nfileab.bbs", "FILE.ZIP  A file\r\n").write(work());
+    ASSERT_EQ(open(), msgbase::OPEN_OK);
+    EXPECT_EQ(omen().newFilesListPath(), (work() / "nfileab.bbs").string());
+}
+
 TEST_F(OmenPacketTest, ExtractTextCopiesTheCurrentMessage) {
     twoBoards().message({.board = "1", .lines = {"one", "two"}}).write(work());
     ASSERT_EQ(open(), msgbase::OPEN_OK);
