@@ -719,27 +719,28 @@ namespace {
 // Line i with its joins, line feeds and soft breaks cleaned away, in the
 // text's own bytes.
 std::string cleanMessageLine(TextSource& source, const LineTable& lines, int i, const FormatSettings& settings) {
+    // Cleaned in place: what is kept never lies behind what is read.
     std::string bytes = readLineBytes(source, lines, i);
-    std::string line;
-    line.reserve(bytes.size());
     const bool qwk = settings.family == msgbase::FAMILY_QWK;
     const bool soft_break = !settings.soft_cr_normal && !lines.utf8;
+    size_t kept = 0;
     for (size_t k = 0; k < bytes.size(); ++k) {
-        auto c = static_cast<uint8_t>(bytes[k]);
+        char ch = bytes[k];
+        const auto c = static_cast<uint8_t>(ch);
         if (c == kLineFeed) continue;
         if (c == kCarriageReturn) {
-            line.push_back(' ');
+            ch = ' ';
         } else if (c == kSoftBreak && soft_break) {
             continue;
         } else if (qwk && c == kQwkLineEnd &&
                    !(lines.utf8 && k + 2 < bytes.size() && isContinuation(static_cast<uint8_t>(bytes[k + 1])) &&
                      isContinuation(static_cast<uint8_t>(bytes[k + 2])))) {
-            line.push_back(' ');  // a joined line end (in UTF-8 one that starts no sequence)
-        } else {
-            line.push_back(bytes[k]);
+            ch = ' ';  // a joined line end (in UTF-8 one that starts no sequence)
         }
+        bytes[kept++] = ch;
     }
-    return trimRight(std::move(line));
+    bytes.resize(kept);
+    return trimRight(std::move(bytes));
 }
 
 }  // namespace
