@@ -18,18 +18,13 @@ constexpr size_t kCopyBlock = 4096;
 // Header records read at a time while the status file is made.
 constexpr int64_t kScanBlockRecords = 512;
 
-std::string cut(std::string s, size_t n) {
-    if (s.size() > n) s.resize(n);
-    return s;
-}
-
 }  // namespace
 
 std::string bulletinDateText(int64_t seconds) {
     std::time_t t = static_cast<std::time_t>(seconds);
     std::tm tm{};
     localtime_r(&t, &tm);
-    std::string month = cut(theOpenPacket().monthAbbreviation(tm.tm_mon + 1), 3);
+    std::string month = cutText(theOpenPacket().monthAbbreviation(tm.tm_mon + 1), 3);
     char buf[40];
     std::snprintf(buf, sizeof buf, "%02d %s %02d  %02d:%02d", tm.tm_mday, month.c_str(),
                   tm.tm_year % 100, tm.tm_hour, tm.tm_min);
@@ -54,10 +49,10 @@ int BlueWavePacket::open(const std::string& base_path) {
     if (!readAreaFileHeader()) return OPEN_FILE_ERROR;
 
     const AreaFileHeader& h = area_header_;
-    info.user_name = cut(fieldText(h.login_name), 35);
-    info.alias = cut(fieldText(h.alias_name), 35);
-    info.sysop_name = cut(fieldText(h.sysop_name), 35);
-    info.bbs_name = cut(fieldText(h.system_name), 40);
+    info.user_name = cutText(fieldText(h.login_name), 35);
+    info.alias = cutText(fieldText(h.alias_name), 35);
+    info.sysop_name = cutText(fieldText(h.sysop_name), 35);
+    info.bbs_name = cutText(fieldText(h.system_name), 40);
     info.name_limit = (h.from_to_length == 0 || h.from_to_length > 35) ? 35 : h.from_to_length;
     info.subject_limit = (h.subject_length == 0 || h.subject_length > 71) ? 71 : h.subject_length;
 

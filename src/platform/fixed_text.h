@@ -51,4 +51,17 @@ inline std::string trimRight(std::string s, std::string_view blanks = " ") {
     return s;
 }
 
+// s without the given blanks at either end.
+inline std::string trimBlanks(const std::string& s, std::string_view blanks = " \t") {
+    const size_t first = s.find_first_not_of(blanks);
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(blanks) - first + 1);
+}
+
+// s cut to at most n characters.
+inline std::string cutText(std::string s, size_t n) {
+    if (s.size() > n) s.resize(n);
+    return s;
+}
+
 }  // namespace quillon

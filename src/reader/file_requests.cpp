@@ -10,6 +10,7 @@
 #include "msgbase/packet.h"
 #include "msgbase/packet_names.h"
 #include "platform/dos_files.h"
+#include "platform/fixed_text.h"
 #include "reader/reader_hooks.h"
 #include "ui/colour_slots.h"
 #include "ui/dialogs.h"
@@ -23,12 +24,6 @@ namespace quillon::reader {
 namespace {
 
 constexpr size_t kRecord = sizeof(FileRequestRecord);
-
-std::string trimmed(const std::string& s) {
-    const size_t first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
 
 void notAllowedBox() {
     const std::string& text = ui::lang(kLangRequestsNotAllowed);
@@ -68,7 +63,7 @@ bool writeFileRequests(const std::string& path, const std::vector<std::string>& 
     if (path.empty()) return false;
     std::string bytes;
     for (const std::string& name : names) {
-        const std::string kept = trimmed(name).substr(0, FILE_REQUEST_NAME_LENGTH);
+        const std::string kept = trimBlanks(name, " ").substr(0, FILE_REQUEST_NAME_LENGTH);
         if (kept.empty()) continue;
         if (bytes.size() == FILE_REQUEST_LIMIT * kRecord) break;
         FileRequestRecord record{};
@@ -126,7 +121,7 @@ void editFileRequests() {
                                        name, ui::EF_UPPER | ui::EF_NO_MARKS | ui::EF_NAV_EXIT,
                                        ui::colour(kSlotMainHotKey), ui::colour(kSlotMainText),
                                        ui::colour(kSlotFieldScrollMark));
-        name = trimmed(name);
+        name = trimBlanks(name, " ");
         drawEntry(k);
         switch (code) {
             case ui::EDIT_DONE:

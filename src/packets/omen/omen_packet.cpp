@@ -28,18 +28,6 @@ constexpr int kBoardChunk = 512;
 constexpr uint32_t kHeaderWindow = 64;
 constexpr int64_t kAreaLimit = 65535;
 
-std::string cut(std::string s, size_t n) {
-    if (s.size() > n) s.resize(n);
-    return s;
-}
-
-std::string trimmed(const std::string& s) {
-    const size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos) return {};
-    const size_t e = s.find_last_not_of(" \t");
-    return s.substr(b, e - b + 1);
-}
-
 // The leading decimal digits of a text as a number (saturated); 0 without
 // any.
 uint64_t leadingNumber(std::string_view s) {
@@ -53,7 +41,7 @@ uint64_t leadingNumber(std::string_view s) {
 
 // One reply link: "-" (or nothing) for none, else the number.
 uint32_t linkNumber(const std::string& s) {
-    const std::string t = trimmed(s);
+    const std::string t = trimBlanks(s);
     return t.empty() || t == "-" ? 0 : static_cast<uint32_t>(leadingNumber(t));
 }
 
@@ -104,11 +92,11 @@ bool parseHeaderLine(std::string_view s, HeaderLine& out) {
         while (pos < s.size() && s[pos] == ' ') ++pos;
     }
     fields[5] = std::string(s.substr(pos));
-    out.number = static_cast<uint32_t>(leadingNumber(trimmed(fields[0])));
+    out.number = static_cast<uint32_t>(leadingNumber(trimBlanks(fields[0])));
     const size_t colon = fields[1].find(':');
     if (colon == std::string::npos) return false;
     out.board = fields[1].substr(0, colon);
-    out.date = cut(fields[2] + " " + fields[3], 19);
+    out.date = cutText(fields[2] + " " + fields[3], 19);
     const size_t slash = fields[4].find('/');
     out.reply_to = linkNumber(fields[4].substr(0, slash));
     out.reply_at = slash == std::string::npos ? 0 : linkNumber(fields[4].substr(slash + 1));
@@ -141,8 +129,8 @@ int OmenPacket::open(const std::string& base_path) {
     // What every OMEN packet starts with.
     info.offline_area_changes = 1;
     info.offline_config_allowed = 0;
-    info.user_name = cut(settings_.user_name, 35);
-    info.alias = cut(settings_.alias, 35);
+    info.user_name = cutText(settings_.user_name, 35);
+    info.alias = cutText(settings_.alias, 35);
     info.sysop_name.clear();
     info.name_limit = 35;
     info.subject_limit = 71;
@@ -185,10 +173,10 @@ int OmenPacket::openInformationOnly(const std::string& base_path) {
     if (!area_file_.open(host_path_, platform::OpenMode::Read)) return msgbase::OPEN_NO_MEMORY;
     if (!readAreaFileHeader()) return msgbase::OPEN_NO_MEMORY;
     const AreaFileHeader& h = area_header_;
-    info.user_name = cut(fieldText(h.login_name), 35);
-    info.alias = cut(fieldText(h.alias_name), 35);
-    info.sysop_name = cut(fieldText(h.sysop_name), 35);
-    info.bbs_name = cut(fieldText(h.system_name), 40);
+    info.user_name = cutText(fieldText(h.login_name), 35);
+    info.alias = cutText(fieldText(h.alias_name), 35);
+    info.sysop_name = cutText(fieldText(h.sysop_name), 35);
+    info.bbs_name = cutText(fieldText(h.system_name), 40);
     current_area_ = -1;
     if (!allocateAreaWindow()) return msgbase::OPEN_NO_MEMORY;
     reply_store_open = false;
@@ -204,7 +192,7 @@ void OmenPacket::readInfoFile() {
     while (std::optional<std::string> line = reader.next()) {
         const std::string upper = platform::upperAscii(*line);
         if (upper.rfind("SYSOP", 0) == 0) {
-            info.sysop_name = line->size() > 6 ? cut(trimmed(line->substr(6)), 35) : std::string();
+            info.sysop_name = line->size() > 6 ? cutText(trimBlanks(line->substr(6)), 35) : std::string();
         } else if (upper.rfind("SELECT", 0) == 0) {
             info.offline_area_changes = upper.size() >= 9 && upper.compare(7, 2, "ON") == 0 ? 1 : 0;
         }
@@ -280,8 +268,8 @@ int OmenPacket::writeHostInformation(platform::DosFile& board_list, int64_t boar
             if (with_names) {
                 const std::string line = name_lines.next().value_or(std::string(":"));
                 const size_t colon = line.find(':');
-                number = cut(trimmed(line.substr(0, colon)), 5);
-                title = cut(trimmed(line.substr(colon + 1)), 49);
+                number = cutText(trimBlanks(line.substr(0, colon)), 5);
+                title = cutText(trimBlanks(line.substr(colon + 1)), 49);
             } else {
                 number = std::to_string(unsigned(b.number_low) + 256u * unsigned(b.number_high));
                 title = std::string(b.name, std::min<size_t>(b.name_length, OMEN_BOARD_NAME_FIELD));
@@ -346,8 +334,8 @@ int OmenPacket::importMessages(platform::DosFile& message_file) {
             result = msgbase::OPEN_FILE_ERROR;
             break;
         }
-        setFieldText(h.from, cut(names->substr(0, arrow), 35));
-        setFieldText(h.to, cut(names->substr(arrow + 4), 35));
+        setFieldText(h.from, cutText(names->substr(0, arrow), 35));
+        setFieldText(h.to, cutText(names->substr(arrow + 4), 35));
 
         const std::optional<std::string> subject_line = in.next();
         const size_t stx = subject_line ? subject_line->find(OMEN_SUBJECT_END) : std::string::npos;
@@ -357,7 +345,7 @@ int OmenPacket::importMessages(platform::DosFile& message_file) {
         }
         std::string subject = subject_line->substr(0, stx);
         if (subject.rfind("Subj: ", 0) == 0) subject.erase(0, 6);
-        setFieldText(h.subject, cut(subject, 71));
+        setFieldText(h.subject, cutText(subject, 71));
         // Offsets are 32-bit: a text file that would grow past them ends
         // the import with what it has.
         if (texts.written() > UINT32_MAX - 2 * kWriteBlock) break;

@@ -72,18 +72,6 @@ constexpr size_t kTopLinesLimit = 1024;
 // Lines of a HEADERS.DAT section that are looked at.
 constexpr int kSectionLineLimit = 64;
 
-std::string cut(std::string s, size_t n) {
-    if (s.size() > n) s.resize(n);
-    return s;
-}
-
-std::string trimmed(const std::string& s) {
-    const size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos) return {};
-    const size_t e = s.find_last_not_of(" \t");
-    return s.substr(b, e - b + 1);
-}
-
 bool allDigits(const std::string& s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -91,18 +79,18 @@ bool allDigits(const std::string& s) {
 // A conference number line: digits become their decimal form ("001" is
 // "1", as the index file names it); anything else is kept as written.
 std::string conferenceNumberText(const std::string& line) {
-    std::string t = trimmed(line);
+    std::string t = trimBlanks(line);
     if (allDigits(t)) {
         const size_t nz = t.find_first_not_of('0');
         t = nz == std::string::npos ? "0" : t.substr(nz);
     }
-    return cut(t, 5);
+    return cutText(t, 5);
 }
 
 // QWK appends ", Sysop" to the sysop's name; many boards write the name
 // alone, which is kept whole.
 std::string sysopName(const std::string& line) {
-    std::string s = cut(line, 34);
+    std::string s = cutText(line, 34);
     constexpr std::string_view kSuffix = ", Sysop";
     if (s.size() > kSuffix.size() && platform::equalsCaseless(std::string_view(s).substr(s.size() - kSuffix.size()), kSuffix))
         s.resize(s.size() - kSuffix.size());
@@ -141,13 +129,13 @@ std::optional<std::string> sectionValue(const std::string& line, std::string_vie
     const size_t colon = line.find(':');
     if (colon == std::string::npos || !platform::equalsCaseless(std::string_view(line).substr(0, colon), key))
         return std::nullopt;
-    return trimmed(line.substr(colon + 1));
+    return trimBlanks(line.substr(colon + 1));
 }
 
 // A "[hex]" section line of HEADERS.DAT: the header offset it names; -1
 // for any other line.
 int64_t sectionOffset(const std::string& line) {
-    const std::string t = trimmed(line);
+    const std::string t = trimBlanks(line);
     if (t.size() < 3 || t.front() != '[' || t.back() != ']' || t.size() > 2 + 8) return -1;
     int64_t value = 0;
     for (char c : std::string_view(t).substr(1, t.size() - 2)) {
@@ -249,10 +237,10 @@ int QwkPacket::openInformationOnly(const std::string& base_path) {
     if (!area_file_.open(host_path_, platform::OpenMode::ReadWrite)) return msgbase::OPEN_FILE_ERROR;
     if (!readAreaFileHeader()) return msgbase::OPEN_FILE_ERROR;
     const AreaFileHeader& h = area_header_;
-    info.user_name = cut(fieldText(h.login_name), 35);
-    info.alias = cut(fieldText(h.alias_name), 35);
-    info.sysop_name = cut(fieldText(h.sysop_name), 35);
-    info.bbs_name = cut(fieldText(h.system_name), 40);
+    info.user_name = cutText(fieldText(h.login_name), 35);
+    info.alias = cutText(fieldText(h.alias_name), 35);
+    info.sysop_name = cutText(fieldText(h.sysop_name), 35);
+    info.bbs_name = cutText(fieldText(h.system_name), 40);
     const std::string id = fieldText(h.packet_id);
     if (msgbase::usablePacketIdentifier(id)) theOpenPacket().setIdentifier(id);
     info.name_limit = kLongNameLimit;
@@ -279,7 +267,7 @@ void QwkPacket::readDoorId() {
         std::string value = line->substr(eq + 1);
         value.erase(0, std::min(value.find_first_not_of(' '), value.size()));
         if (key == "CONTROLNAME") {
-            control_name_ = cut(value, 35);
+            control_name_ = cutText(value, 35);
         } else if (key == "CONTROLTYPE") {
             if (value == "ADD" || value == "DROP") ++control_types_;
         } else if (key == "MIXEDCASE") {
@@ -297,7 +285,7 @@ int QwkPacket::readControlFile(const std::string& identifier) {
     auto line = [&reader] { return reader.next().value_or(std::string()); };
 
     // The board, the sysop, the board's id, the user.
-    info.bbs_name = cut(line(), 39);
+    info.bbs_name = cutText(line(), 39);
     line();
     line();
     info.sysop_name = sysopName(line());
@@ -306,19 +294,19 @@ int QwkPacket::readControlFile(const std::string& identifier) {
         const std::string l5 = line();
         const size_t comma = l5.find(',');
         if (comma != std::string::npos) {
-            const std::string bbs_id = trimmed(l5.substr(comma + 1));
+            const std::string bbs_id = trimBlanks(l5.substr(comma + 1));
             // One that names no file of its own keeps the packet's name.
             if (bbs_id.size() <= 8 && msgbase::usablePacketIdentifier(bbs_id)) id = bbs_id;
         }
     }
     theOpenPacket().setIdentifier(id);
     line();
-    info.user_name = cut(line(), 35);
-    info.alias = cut(settings_.alias, 35);
+    info.user_name = cutText(line(), 35);
+    info.alias = cutText(settings_.alias, 35);
     line();
     line();
     line();
-    const std::string l11 = trimmed(line());
+    const std::string l11 = trimBlanks(line());
     long conferences = 0;
     if (allDigits(l11) && l11.size() <= 6) conferences = std::stol(l11) + 1;
     conferences = std::min<long>(conferences, 65535);
@@ -358,14 +346,14 @@ int QwkPacket::readControlFile(const std::string& identifier) {
     for (; written < conferences; ++written) {
         std::optional<std::string> first = reader.next();
         if (!first) break;
-        if (written == 0) names_only = !allDigits(trimmed(*first));
+        if (written == 0) names_only = !allDigits(trimBlanks(*first));
         std::optional<std::string> name = names_only ? first : reader.next();
         if (!name) break;
         AreaRecord r{};
         const std::string text = names_only ? std::to_string(written) : conferenceNumberText(*first);
         setFieldText(r.area_number, text);
         setFieldText(r.area_tag, text);
-        setFieldText(r.area_title, cut(*name, 49));
+        setFieldText(r.area_title, cutText(*name, 49));
         r.area_flags = 0x0024;
         r.network_type = 0;
         block.push_back(r);
@@ -377,7 +365,7 @@ int QwkPacket::readControlFile(const std::string& identifier) {
     std::vector<std::string> named;
     if (written == conferences)
         for (int i = 0; i < 3; ++i)
-            if (std::optional<std::string> b = reader.next()) named.push_back(cut(trimmed(*b), 12));
+            if (std::optional<std::string> b = reader.next()) named.push_back(cutText(trimBlanks(*b), 12));
     f.close();
     listBulletins(named);
     return msgbase::OPEN_OK;
@@ -555,9 +543,9 @@ QwkPacket::Fields QwkPacket::messageFields(int64_t block, const QwkHeader& h) {
         if (colon == std::string_view::npos) break;
         const std::string_view word = line.substr(0, colon);
         if (!reader::isQwkHeaderLineWord(word)) break;
-        std::string value = trimmed(std::string(line.substr(colon + 1)));
+        std::string value = trimBlanks(std::string(line.substr(colon + 1)));
         while (!value.empty() && (value.back() == '\0' || value.back() == '\r' || value.back() == '\n')) value.pop_back();
-        value = trimmed(value);
+        value = trimBlanks(value);
         if (value.empty()) continue;
         if (platform::equalsCaseless(word, "To")) f.to = take(value);
         else if (platform::equalsCaseless(word, "From")) f.from = take(value);
