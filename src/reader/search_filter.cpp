@@ -233,11 +233,15 @@ bool linesContain(const std::vector<std::string>& lines, std::string_view patter
                           : (first >= 'a' && first <= 'z') ? static_cast<uint8_t>(first - 32)
                           : (first >= 'A' && first <= 'Z') ? static_cast<uint8_t>(first + 32)
                                                            : first;
+    // The next place at or after `from` where the first character stands.
+    auto nextStart = [&](std::string_view line, size_t from) {
+        const size_t a = line.find(static_cast<char>(first), from);
+        if (other == first) return a;
+        return std::min(a, line.find(static_cast<char>(other), from));
+    };
     for (size_t li = 0; li < lines.size(); ++li) {
-        const std::string& line = lines[li];
-        for (size_t s = 0; s < line.size(); ++s) {
-            const auto c = static_cast<uint8_t>(line[s]);
-            if (c != first && c != other) continue;
+        const std::string_view line = lines[li];
+        for (size_t s = nextStart(line, 0); s != std::string_view::npos; s = nextStart(line, s + 1)) {
             if (whole_word && s > 0 && !isWordSeparator(static_cast<uint8_t>(line[s - 1]))) continue;
             if (matchesAt(lines, li, s, pattern, ignore_case, whole_word)) return true;
         }
