@@ -209,22 +209,6 @@ void drawScrollBar(int first_line, int line_count) {
 
 namespace {
 
-// The header fields of a message read as UTF-8, as the screen shows them:
-// each field that is UTF-8 becomes code page 437, one glyph a character;
-// one that is not (a family may have taken it into code page 437 already)
-// stays as it is.
-template <size_t N>
-void decodeUtf8Field(char (&field)[N]) {
-    const std::string text = quillon::fieldText(field);
-    if (platform::isValidUtf8(text)) quillon::setFieldText(field, platform::utf8ToCp437(text));
-}
-
-void decodeUtf8Fields(msgbase::MessageHeader& header) {
-    decodeUtf8Field(header.from);
-    decodeUtf8Field(header.to);
-    decodeUtf8Field(header.subject);
-}
-
 enum class Shown { Ok, FormatFailed, Unreadable };
 
 class MessageView {

@@ -9,6 +9,7 @@
 #include "reader/personal_index.h"
 #include "reader/reader_hooks.h"
 #include "reader/reader_search.h"
+#include "reader/text_renderer.h"
 #include "ui/colour_slots.h"
 #include "ui/dialogs.h"
 #include "ui/language_strings.h"
@@ -56,7 +57,8 @@ bool has(const std::string& options, char letter) { return options.find(letter) 
 // cannot be formatted.
 bool readMessage(msgbase::MailPacket& packet, SearchedMessage& out) {
     if (!packet.formatText()) return false;
-    const msgbase::MessageHeader& h = msgbase::currentHeader();
+    msgbase::MessageHeader h = msgbase::currentHeader();
+    if (packet.lines.utf8) decodeUtf8Fields(h);
     out.from = fieldText(h.from);
     out.to = fieldText(h.to);
     out.subject = fieldText(h.subject);

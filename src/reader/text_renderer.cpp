@@ -745,6 +745,22 @@ std::string cleanMessageLine(TextSource& source, const LineTable& lines, int i, 
 
 }  // namespace
 
+namespace {
+
+template <size_t N>
+void decodeUtf8Field(char (&field)[N]) {
+    const std::string text = fieldText(field);
+    if (platform::isValidUtf8(text)) setFieldText(field, platform::utf8ToCp437(text));
+}
+
+}  // namespace
+
+void decodeUtf8Fields(msgbase::MessageHeader& header) {
+    decodeUtf8Field(header.from);
+    decodeUtf8Field(header.to);
+    decodeUtf8Field(header.subject);
+}
+
 std::string messageTextLine(TextSource& source, const LineTable& lines, int i,
                             const FormatSettings& settings) {
     std::string line = cleanMessageLine(source, lines, i, settings);

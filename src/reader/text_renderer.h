@@ -96,6 +96,12 @@ FormatResult formatMessageText(TextSource& source, uint32_t offset, uint32_t len
                                const FormatSettings& settings, LineTable& lines,
                                TextFacts& facts);
 
+// The header fields of a message read as UTF-8, as the screen shows them:
+// each field that is UTF-8 becomes code page 437, one glyph a character;
+// one that is not (a family may have taken it into code page 437 already)
+// stays as it is.
+void decodeUtf8Fields(msgbase::MessageHeader& header);
+
 // Display line i (from 1) of a message formatted by formatMessageText; an
 // empty text for a line outside the table. A line of a text read as UTF-8
 // (lines.utf8) comes as code page 437, one glyph per character.

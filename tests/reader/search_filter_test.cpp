@@ -213,6 +213,31 @@ TEST(SearchFilterWindow, AWordAcrossTheTextBuffersEndIsFound) {
     EXPECT_NE(bench.status(1, 2) & msgbase::ST_SEARCH_EXCLUDED, 0);
 }
 
+// A message read as UTF-8 is searched in the characters the screen shows:
+// its sender and its text through their code page 437 forms.
+TEST(SearchFilterUtf8, FieldsAndTextAreSearchedAsShown) {
+    ReaderBench bench;
+    auto& a = bench.builder.area("1", "LOCAL", "Local chat");
+    a.message("J\xC3\xBCrgen", "All", "Gr\xC3\xBC\xC3\x9F""e", "\x01""CHRS: UTF-8 4\rSch\xC3\xB6n hier\r");
+    a.message("Bob", "All", "Plain", "nothing\r");
+    bench.open();
+    readerPlace() = ReaderPlace{1, 1};
+    msgbase::MailPacket& p = bench.packet();
+    ASSERT_TRUE(p.selectArea(p.areaRecord(1)));
+    // "\x81" is u-umlaut, "\x94" o-umlaut in code page 437.
+    struct Case {
+        const char* text;
+        const char* options;
+    };
+    for (const Case& c : {Case{"J\x81rgen", "TSX"}, Case{"Sch\x94n", "FTS"}}) {
+        SCOPED_TRACE(c.options);
+        EXPECT_EQ(applySearchFilter(p, {SearchWord{c.text, c.options}}, 1, false), 1);
+        EXPECT_EQ(bench.status(1, 1) & msgbase::ST_SEARCH_EXCLUDED, 0);
+        EXPECT_NE(bench.status(1, 2) & msgbase::ST_SEARCH_EXCLUDED, 0);
+        p.writeStatus(2, 0);
+    }
+}
+
 // Through the reader: the search command opens the dialog, the reader then
 // shows the first message that matched.
 TEST_F(SearchFilterTest, TheReaderShowsTheMessagesThatMatched) {
